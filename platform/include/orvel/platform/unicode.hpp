@@ -1,0 +1,28 @@
+// Unicode properties and UTF-8 coding.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvel::platform {
+
+enum class GeneralCategory : std::uint8_t {
+  Lu, Ll, Lt, Lm, Lo, Mn, Mc, Me, Nd, Nl, No, Pc, Pd, Ps, Pe, Pi, Pf, Po, Sm, Sc, Sk, So,
+  Zs, Zl, Zp, Cc, Cf, Cs, Co, Cn,
+};
+
+[[nodiscard]] bool is_white_space(char32_t c);
+[[nodiscard]] bool is_grapheme_extend(char32_t c);
+[[nodiscard]] GeneralCategory general_category(char32_t c);
+
+[[nodiscard]] bool is_valid_utf8(std::string_view bytes);
+// Each invalid sequence becomes U+FFFD (the maximal-subpart rule of the Unicode standard).
+[[nodiscard]] std::u32string decode_utf8_lossy(std::string_view bytes);
+void append_utf8(std::string& out, char32_t c);
+[[nodiscard]] std::string encode_utf8(std::u32string_view text);
+
+// Trims characters with the White_Space property from both ends of valid UTF-8.
+[[nodiscard]] std::string_view trim_white_space(std::string_view text);
+
+}  // namespace orvel::platform
