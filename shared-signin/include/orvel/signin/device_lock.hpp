@@ -1,0 +1,62 @@
+// The cross-process lock that serialises every change of the shared record: the file
+// `device.lock` in the state directory, created exclusively and removed on release.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <orvel/platform/file_lock.hpp>
+
+namespace orvel::signin {
+
+inline constexpr std::string_view DEVICE_LOCK_FILE = "device.lock";
+// What every caller passes to `acquire_device_lock`.
+inline constexpr std::chrono::milliseconds DEVICE_LOCK_TIMEOUT{3000};
+// A lock file last written strictly longer ago than this is stale.
+inline constexpr std::chrono::seconds DEVICE_LOCK_STALE_AFTER{20};
+inline constexpr std::chrono::milliseconds DEVICE_LOCK_POLL{40};
+
+struct LockError {
+  enum class Kind {
+    Busy,  // a lock file that was not stale stayed in place until the time-out
+    Io,    // the directory or the lock file could not be created; `message` says why
+  };
+  Kind kind;
+  std::string message;
+};
+
+// Holds the lock while it lives; destroying it releases.
+class DeviceLock {
+ public:
+  DeviceLock(DeviceLock&& other) noexcept;
+  DeviceLock& operator=(DeviceLock&& other) noexcept;
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+  ~DeviceLock();
+
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] bool held() const { return held_; }
+
+ private:
+  friend std::expected<DeviceLock, LockError> acquire_device_lock(
+      const std::filesystem::path& dir, std::chrono::milliseconds timeout);
+  friend void release_device_lock(DeviceLock& lock);
+  DeviceLock(std::filesystem::path path, platform::FileIdentity identity);
+
+  std::filesystem::path path_;
+  bool held_ = false;
+  platform::FileIdentity identity_{};  // of the file this holder created
+};
+
+// Creates `dir` (with parents) and takes the lock, polling until `timeout` has passed. At least
+// one attempt is made whatever the time-out.
+[[nodiscard]] std::expected<DeviceLock, LockError> acquire_device_lock(
+    const std::filesystem::path& dir, std::chrono::milliseconds timeout);
+
+// Removes the lock file when the guard still holds it; a second call does nothing.
+void release_device_lock(DeviceLock& lock);
+
+}  // namespace orvel::signin
