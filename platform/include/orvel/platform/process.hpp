@@ -15,7 +15,7 @@ enum class Stdio { Inherit, Null, Capture };
 struct ProcessSpec {
   // A bare name is looked up through PATH; a text with a slash is a path.
   std::string program;
-  std::vector<std::string> args;  // without the program itself
+  std::vector<std::string> args;      // without the program itself
   Stdio stdin_mode = Stdio::Inherit;  // Capture is treated as Null for standard input
   Stdio stdout_mode = Stdio::Inherit;
   Stdio stderr_mode = Stdio::Inherit;

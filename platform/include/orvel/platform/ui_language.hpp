@@ -6,8 +6,10 @@
 
 namespace orvel::platform {
 
-// Windows: GetUserDefaultUILanguage. POSIX: the first of LANGUAGE (its first entry), LC_ALL,
-// LC_MESSAGES, LANG that is set and not empty, mapped by `langid_from_locale`.
+// Windows: GetUserDefaultUILanguage. POSIX: the message locale is the first of LC_ALL,
+// LC_MESSAGES, LANG that is set and not empty; as with gettext, the first entry of LANGUAGE
+// takes its place unless that locale is C or POSIX (or none is set). Mapped by
+// `langid_from_locale`.
 [[nodiscard]] std::uint16_t user_ui_language();
 
 // "fa_IR.UTF-8" -> 0x0429, "en_US" -> 0x0409, "ar" -> 0x0401, ...; 0 when unknown

@@ -7,10 +7,17 @@
 
 namespace orvel::platform {
 
+// clang-format off
 enum class GeneralCategory : std::uint8_t {
-  Lu, Ll, Lt, Lm, Lo, Mn, Mc, Me, Nd, Nl, No, Pc, Pd, Ps, Pe, Pi, Pf, Po, Sm, Sc, Sk, So,
-  Zs, Zl, Zp, Cc, Cf, Cs, Co, Cn,
+  Lu, Ll, Lt, Lm, Lo,              // letters
+  Mn, Mc, Me,                      // marks
+  Nd, Nl, No,                      // numbers
+  Pc, Pd, Ps, Pe, Pi, Pf, Po,      // punctuation
+  Sm, Sc, Sk, So,                  // symbols
+  Zs, Zl, Zp,                      // separators
+  Cc, Cf, Cs, Co, Cn,              // other (Cn: unassigned)
 };
+// clang-format on
 
 [[nodiscard]] bool is_white_space(char32_t c);
 [[nodiscard]] bool is_grapheme_extend(char32_t c);

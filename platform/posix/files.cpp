@@ -1,0 +1,95 @@
+#include "orvel/platform/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "unique_fd.hpp"
+
+namespace orvel::platform {
+namespace {
+
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::expected<void, std::error_code> write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+// Writes and closes; a failing close can be the first report of a failed write.
+std::expected<void, std::error_code> write_and_close(posix::UniqueFd fd, std::string_view content) {
+  if (auto written = write_all(fd.get(), content); !written) return written;
+  if (fd.reset() != 0) return std::unexpected(last_error());
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, CreateNewError> create_new_file(const std::filesystem::path& path,
+                                                    std::string_view content) {
+  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+  if (!fd.valid()) {
+    return std::unexpected(errno == EEXIST ? CreateNewError::Exists : CreateNewError::Other);
+  }
+  if (!write_and_close(std::move(fd), content)) {
+    // A half-written file would look like a finished one to the next reader.
+    ::unlink(path.c_str());
+    return std::unexpected(CreateNewError::Other);
+  }
+  return {};
+}
+
+std::expected<std::chrono::system_clock::time_point, std::error_code> last_write_time(
+    const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::unexpected(last_error());
+  using std::chrono::duration_cast;
+  const auto since_epoch =
+      std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+  return std::chrono::system_clock::time_point(
+      duration_cast<std::chrono::system_clock::duration>(since_epoch));
+}
+
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path) {
+  posix::UniqueFd fd(open_retrying(path.c_str(), O_RDONLY));
+  if (!fd.valid()) return std::unexpected(last_error());
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(last_error());
+    }
+    if (n == 0) return content;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
+                                                std::string_view content) {
+  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  if (!fd.valid()) return std::unexpected(last_error());
+  return write_and_close(std::move(fd), content);
+}
+
+}  // namespace orvel::platform
