@@ -1,0 +1,16 @@
+#include "startup.hpp"
+
+#include <algorithm>
+
+namespace orvel::shell {
+
+SigninSwitch scan_signin_switches(const std::vector<std::string>& args) {
+  const auto has = [&](std::string_view flag) {
+    return std::find(args.begin(), args.end(), flag) != args.end();
+  };
+  if (has(SIGNIN_STATE_SWITCH)) return SigninSwitch::State;
+  if (has(SIGNOUT_SWITCH)) return SigninSwitch::SignOut;
+  return SigninSwitch::None;
+}
+
+}  // namespace orvel::shell
