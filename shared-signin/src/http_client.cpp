@@ -1,0 +1,271 @@
+#include "orvel/signin/http_client.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+#include "curl_handles.hpp"
+
+namespace orvel::signin {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool curl_ready() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+// Bytes below 0x20 other than tab, and 0x7F, may not stand in a header value.
+bool header_value_allowed(std::string_view value) {
+  return std::ranges::none_of(value, [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && b != '\t') || b == 0x7F;
+  });
+}
+
+bool equals_ascii_nocase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+void wipe(char* text) {
+  for (volatile char* p = text; *p != '\0'; ++p) *p = '\0';
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+  HttpClientSettings settings;
+  CurlEasy prototype;  // carries the settings; duplicated for every request
+  CurlMulti multi;     // keeps the connection pool between requests
+  std::mutex turn;
+};
+
+struct HttpAnswer::Transfer {
+  std::shared_ptr<HttpClient::Impl> client;
+  std::unique_lock<std::mutex> turn;
+  std::string request_body;  // read by libcurl during the exchange
+  CurlSlist headers;
+  std::vector<bool> sensitive;  // per entry of `headers`
+  CurlEasy easy;
+  bool attached = false;
+
+  std::string received;
+  int block_status = 0;  // the answer being received; redirects and 1xx answers come first
+  bool block_location = false;
+  int status = 0;
+  bool head_done = false;
+  bool done = false;
+  CURLcode result = CURLE_OK;
+
+  ~Transfer() {
+    if (attached) curl_multi_remove_handle(client->multi.get(), easy.get());
+    easy.reset();
+    std::size_t i = 0;
+    for (curl_slist* node = headers.get(); node != nullptr; node = node->next, ++i) {
+      if (i < sensitive.size() && sensitive[i]) wipe(node->data);
+    }
+  }
+
+  void on_header_line(std::string_view line) {
+    if (head_done) return;  // trailers
+    if (line.starts_with("HTTP/")) {
+      block_status = 0;
+      block_location = false;
+      const auto space = line.find(' ');
+      if (space != std::string_view::npos && line.size() >= space + 4) {
+        for (char c : line.substr(space + 1, 3)) {
+          if (c < '0' || c > '9') {
+            block_status = 0;
+            break;
+          }
+          block_status = block_status * 10 + (c - '0');
+        }
+      }
+      return;
+    }
+    if (trim_blanks(line).empty()) {
+      // libcurl follows a 3xx answer that names a location; the next answer's head is the one.
+      const bool followed = block_status >= 300 && block_status < 400 && block_location;
+      if (block_status >= 200 && !followed) {
+        status = block_status;
+        head_done = true;
+      }
+      return;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos && equals_ascii_nocase(line.substr(0, colon), "location") &&
+        !trim_blanks(line.substr(colon + 1)).empty()) {
+      block_location = true;
+    }
+  }
+
+  static std::size_t header_callback(char* data, std::size_t size, std::size_t count, void* self) {
+    static_cast<Transfer*>(self)->on_header_line({data, size * count});
+    return size * count;
+  }
+
+  static std::size_t write_callback(char* data, std::size_t size, std::size_t count, void* self) {
+    static_cast<Transfer*>(self)->received.append(data, size * count);
+    return size * count;
+  }
+
+  // Runs the exchange until `reached()` holds or the transfer ends; false when the deadline
+  // passes first.
+  template <class Reached>
+  bool drive(Clock::time_point deadline, Reached reached) {
+    CURLM* multi = client->multi.get();
+    for (;;) {
+      int running = 0;
+      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        done = true;
+        result = CURLE_FAILED_INIT;
+      }
+      int queued = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy.get()) {
+          done = true;
+          result = msg->data.result;
+        }
+      }
+      if (done || reached()) return true;
+      const auto now = Clock::now();
+      if (now >= deadline) return false;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+      curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(left, INT_MAX)),
+                      nullptr);
+    }
+  }
+};
+
+HttpAnswer::HttpAnswer(std::unique_ptr<Transfer> transfer) : transfer_(std::move(transfer)) {}
+HttpAnswer::HttpAnswer(HttpAnswer&&) noexcept = default;
+HttpAnswer& HttpAnswer::operator=(HttpAnswer&&) noexcept = default;
+HttpAnswer::~HttpAnswer() = default;
+
+int HttpAnswer::status() const {
+  return transfer_->status;
+}
+
+std::expected<std::string, BodyError> HttpAnswer::read_body() && {
+  auto transfer = std::move(transfer_);
+  const auto deadline = Clock::now() + transfer->client->settings.request_timeout;
+  if (!transfer->drive(deadline, [] { return false; })) return std::unexpected(BodyError::TimedOut);
+  if (transfer->result != CURLE_OK) return std::unexpected(BodyError::Broken);
+  return std::move(transfer->received);
+}
+
+HttpClient::HttpClient(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+const HttpClientSettings& HttpClient::settings() const {
+  return impl_->settings;
+}
+
+std::expected<HttpAnswer, SendError> HttpClient::post_json(const std::string& url,
+                                                           const std::vector<HttpHeader>& headers,
+                                                           const std::string& json_body) const {
+  for (const auto& header : headers) {
+    if (!header_value_allowed(header.value)) return std::unexpected(SendError::BadRequest);
+  }
+  auto t = std::make_unique<HttpAnswer::Transfer>();
+  t->client = impl_;
+  t->turn = std::unique_lock(impl_->turn);
+  const auto start = Clock::now();
+  t->request_body = json_body;
+
+  const auto add_header = [&t](const std::string& line, bool sensitive) {
+    curl_slist* list = curl_slist_append(t->headers.get(), line.c_str());
+    if (list == nullptr) return false;
+    (void)t->headers.release();
+    t->headers.reset(list);
+    t->sensitive.push_back(sensitive);
+    return true;
+  };
+  // An empty "Expect:" keeps libcurl from waiting for a 100 answer before larger bodies.
+  bool formed = add_header("content-type: application/json", false) && add_header("Expect:", false);
+  for (const auto& header : headers) {
+    // "name;" is libcurl's form for a header with an empty value.
+    const auto line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
+    formed = formed && add_header(line, header.sensitive);
+  }
+  t->easy.reset(formed ? curl_easy_duphandle(impl_->prototype.get()) : nullptr);
+  if (!t->easy) return std::unexpected(SendError::BadRequest);
+
+  CURL* easy = t->easy.get();
+  formed = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->request_body.data()) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                            static_cast<curl_off_t>(t->request_body.size())) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers.get()) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpAnswer::Transfer::header_callback) ==
+               CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get()) == CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpAnswer::Transfer::write_callback) ==
+               CURLE_OK &&
+           curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get()) == CURLE_OK;
+  if (!formed) return std::unexpected(SendError::BadRequest);
+  if (curl_multi_add_handle(impl_->multi.get(), easy) != CURLM_OK) {
+    return std::unexpected(SendError::NoAnswer);
+  }
+  t->attached = true;
+
+  const auto deadline = start + impl_->settings.request_timeout;
+  if (!t->drive(deadline, [&t] { return t->head_done; }) || !t->head_done) {
+    return std::unexpected(SendError::NoAnswer);
+  }
+  return HttpAnswer(std::move(t));
+}
+
+std::optional<HttpClient> build_http_client(const HttpClientSettings& settings) {
+  if (!curl_ready()) return std::nullopt;
+  auto impl = std::make_shared<HttpClient::Impl>();
+  impl->settings = settings;
+  impl->prototype.reset(curl_easy_init());
+  impl->multi.reset(curl_multi_init());
+  if (!impl->prototype || !impl->multi) return std::nullopt;
+
+  CURL* easy = impl->prototype.get();
+  // Credentials travel in the requests: never let a redirect take them off https.
+  bool built = curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L) == CURLE_OK &&
+               curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK;
+  if (built && settings.connect_timeout) {
+    built = curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                             static_cast<long>(settings.connect_timeout->count())) == CURLE_OK;
+  }
+  if (built && settings.user_agent) {
+    built = curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.user_agent->c_str()) == CURLE_OK;
+  }
+  if (!built) return std::nullopt;
+  return HttpClient(std::move(impl));
+}
+
+HttpClient signin_http_client() {
+  const HttpClientSettings signin{SIGNIN_CONNECT_TIMEOUT, SIGNIN_REQUEST_TIMEOUT,
+                                  std::string(SIGNIN_USER_AGENT)};
+  if (auto client = build_http_client(signin)) return *std::move(client);
+  if (auto client = build_http_client(HttpClientSettings{})) return *std::move(client);
+  std::fputs("the sign-in HTTP client cannot be built\n", stderr);
+  std::abort();
+}
+
+}  // namespace orvel::signin
