@@ -35,11 +35,17 @@ class Url {
 
  private:
   friend class UrlParser;
+  // The whole URL lives in href_; the offsets mark where each component starts. A component
+  // that is absent is empty: the offsets then coincide.
   std::string href_;
-  // Offsets into href_ of each component (set by the parser).
-  std::uint32_t scheme_end_ = 0, username_end_ = 0, host_start_ = 0, host_end_ = 0,
-                port_end_ = 0, path_start_ = 0, query_start_ = 0, fragment_start_ = 0;
-  bool has_host_ = false, has_query_ = false, has_fragment_ = false, has_credentials_ = false;
+  std::uint32_t scheme_end_ = 0;      // the ':' after the scheme
+  std::uint32_t username_end_ = 0;    // ':' before the password, '@', or host_start_
+  std::uint32_t host_start_ = 0;      // after "//" and the credentials
+  std::uint32_t host_end_ = 0;        // ':' before the port, or path_start_
+  std::uint32_t path_start_ = 0;      // after the port, or after "/." for a host-less path
+  std::uint32_t query_start_ = 0;     // the '?', or the end of the path
+  std::uint32_t fragment_start_ = 0;  // the '#', or the end of href_
+  bool has_host_ = false, has_query_ = false, has_fragment_ = false, opaque_path_ = false;
   std::optional<std::uint16_t> port_;
 };
 
