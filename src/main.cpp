@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "shell_main.hpp"
+
+int main(int argc, char** argv) {
+  orvel::shell::shell_main(argc, argv);
+}

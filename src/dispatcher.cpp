@@ -1,0 +1,79 @@
+#include "dispatcher.hpp"
+
+#include <array>
+#include <utility>
+
+#include "app_commands.hpp"
+#include "speech_commands.hpp"
+
+namespace orvel::shell {
+
+namespace {
+
+using enum CommandKind;
+
+// Grouped by name length; within a length, the order of comparison.
+constexpr std::array COMMANDS{
+    Command{"tts_stop", Sync, tts_stop_command},
+    Command{"tts_speak", Sync, tts_speak_command},
+    Command{"tts_available", Sync, tts_available_command},
+    Command{"orvel_gate_open", Sync, orvel_gate_show},
+    Command{"orvel_gate_show", Sync, orvel_gate_show},
+    Command{"orvel_app_ready", Sync, orvel_app_ready},
+};
+
+constexpr std::size_t MIN_NAME = 8;
+constexpr std::size_t MAX_NAME = 24;
+
+struct Range {
+  std::size_t begin = 0, end = 0;
+};
+
+// For each name length, the run of the table that has it.
+constexpr std::array<Range, MAX_NAME + 1> BY_LENGTH = [] {
+  std::array<Range, MAX_NAME + 1> ranges{};
+  for (std::size_t i = 0; i < COMMANDS.size(); ++i) {
+    const std::size_t n = COMMANDS[i].name.size();
+    if (n < MIN_NAME || n > MAX_NAME) throw "command name length out of range";
+    if (i > 0 && COMMANDS[i - 1].name.size() > n) throw "command table not grouped by length";
+    if (ranges[n].end == 0) ranges[n].begin = i;
+    ranges[n].end = i + 1;
+  }
+  return ranges;
+}();
+
+void answer(deskview::Invoke& call, deskview::TaskResult result) {
+  if (result) {
+    call.resolve(std::move(*result));
+  } else {
+    call.reject(std::move(result.error()));
+  }
+}
+
+}  // namespace
+
+std::span<const Command> command_table() {
+  return COMMANDS;
+}
+
+const Command* find_command(std::string_view name) {
+  if (name.size() < MIN_NAME || name.size() > MAX_NAME) return nullptr;
+  const Range range = BY_LENGTH[name.size()];
+  for (std::size_t i = range.begin; i < range.end; ++i) {
+    if (COMMANDS[i].name == name) return &COMMANDS[i];
+  }
+  return nullptr;
+}
+
+bool handle_invoke(deskview::Invoke call) {
+  const Command* command = find_command(call.command());
+  if (command == nullptr) return false;
+  if (command->kind == Sync) {
+    answer(call, command->run(call));
+  } else {
+    deskview::respond_async(std::move(call), command->run);
+  }
+  return true;
+}
+
+}  // namespace orvel::shell
