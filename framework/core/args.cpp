@@ -1,0 +1,130 @@
+// The argument decoders and, in one place, their error texts.
+#include "deskview/args.hpp"
+
+#include <cmath>
+
+namespace deskview::args {
+namespace {
+
+enum class Fault { Missing, WrongType, BytesPayload, NoWindow, NotManaged };
+
+std::string fault_text(const Invoke& call, std::string_view key, Fault fault,
+                       std::string_view detail = {}) {
+  std::string text =
+      "invalid argument `" + std::string(key) + "` of command `" + call.command() + "`: ";
+  switch (fault) {
+    case Fault::Missing:
+      return text + "the required key is missing";
+    case Fault::WrongType:
+      return text + std::string(detail);
+    case Fault::BytesPayload:
+      return text + "the payload is raw bytes, not a JSON object with this key";
+    case Fault::NoWindow:
+      return text + "the calling web view is not in a window";
+    case Fault::NotManaged:
+      return text + "this state is not managed by the application";
+  }
+  return text;
+}
+
+std::string expected_text(std::string_view wanted, const Json& got) {
+  return "expected " + std::string(wanted) + ", got " + got.type_name();
+}
+
+// The value at `key`: absent (nullptr) when the payload is no object or lacks the key or holds
+// null there; the error for a raw-bytes payload.
+std::expected<const Json*, std::string> lookup(const Invoke& call, std::string_view key) {
+  const Json* args = std::get_if<Json>(&call.payload());
+  if (!args) return std::unexpected(fault_text(call, key, Fault::BytesPayload));
+  if (!args->is_object()) return nullptr;
+  auto it = args->find(key);
+  if (it == args->end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+template <class T, class Read>
+std::expected<std::optional<T>, std::string> optional_value(const Invoke& call,
+                                                            std::string_view key, Read read) {
+  auto value = lookup(call, key);
+  if (!value) return std::unexpected(value.error());
+  if (!*value) return std::optional<T>();
+  std::expected<T, std::string> decoded = read(**value);
+  if (!decoded) return std::unexpected(fault_text(call, key, Fault::WrongType, decoded.error()));
+  return std::optional<T>(std::move(*decoded));
+}
+
+template <class T>
+std::expected<T, std::string> required(const Invoke& call, std::string_view key,
+                                       std::expected<std::optional<T>, std::string> value) {
+  if (!value) return std::unexpected(value.error());
+  if (!*value) return std::unexpected(fault_text(call, key, Fault::Missing));
+  return std::move(**value);
+}
+
+std::expected<std::string, std::string> read_text(const Json& v) {
+  if (!v.is_string()) return std::unexpected(expected_text("a string", v));
+  return v.get<std::string>();
+}
+
+std::expected<double, std::string> read_number(const Json& v) {
+  if (!v.is_number()) return std::unexpected(expected_text("a number", v));
+  return v.get<double>();
+}
+
+std::expected<std::uint64_t, std::string> read_u64(const Json& v) {
+  constexpr std::string_view wanted = "an unsigned 64-bit integer";
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer()) {  // signed, so negative here
+    return std::unexpected("expected " + std::string(wanted) + ", got a negative number");
+  }
+  if (v.is_number_float()) {
+    return std::unexpected("expected " + std::string(wanted) + ", got a number with a fraction " +
+                           "or exponent");
+  }
+  return std::unexpected(expected_text(wanted, v));
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> optional_text(const Invoke& call,
+                                                                     std::string_view key) {
+  return optional_value<std::string>(call, key, read_text);
+}
+
+std::expected<std::string, std::string> text(const Invoke& call, std::string_view key) {
+  return required(call, key, optional_text(call, key));
+}
+
+std::expected<std::optional<double>, std::string> optional_number(const Invoke& call,
+                                                                  std::string_view key) {
+  return optional_value<double>(call, key, read_number);
+}
+
+std::expected<std::optional<float>, std::string> optional_f32(const Invoke& call,
+                                                              std::string_view key) {
+  return optional_value<float>(call, key, [](const Json& v) -> std::expected<float, std::string> {
+    auto d = read_number(v);
+    if (!d) return std::unexpected(d.error());
+    return static_cast<float>(*d);
+  });
+}
+
+std::expected<std::optional<std::uint64_t>, std::string> optional_u64(const Invoke& call,
+                                                                      std::string_view key) {
+  return optional_value<std::uint64_t>(call, key, read_u64);
+}
+
+std::expected<std::uint64_t, std::string> u64(const Invoke& call, std::string_view key) {
+  return required(call, key, optional_u64(call, key));
+}
+
+std::expected<Window, std::string> window(const Invoke& call) {
+  if (call.window()) return *call.window();
+  return std::unexpected(fault_text(call, "window", Fault::NoWindow));
+}
+
+std::string state_not_managed(const Invoke& call, std::string_view key) {
+  return fault_text(call, key, Fault::NotManaged);
+}
+
+}  // namespace deskview::args

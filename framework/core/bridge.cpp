@@ -1,0 +1,162 @@
+// The native side of a page call: key, capability, then the group or the invoke handler.
+#include "deskview/acl.hpp"
+#include "deskview/invoke.hpp"
+#include "state.hpp"
+
+namespace deskview {
+namespace detail {
+namespace {
+
+// Compares without an early exit, so the time taken says nothing about the key.
+bool keys_equal(std::string_view given, std::string_view key) {
+  if (given.size() != key.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    diff |= static_cast<unsigned char>(given[i] ^ key[i]);
+  return diff == 0;
+}
+
+void answer(ReplyState& reply, std::string envelope) {
+  std::unique_ptr<ReplySink> sink;
+  {
+    std::lock_guard lock(reply.mutex);
+    if (reply.answered) return;
+    reply.answered = true;
+    sink = std::move(reply.sink);
+  }
+  if (sink) sink->send(std::move(envelope));
+}
+
+std::string not_found(std::string_view command) {
+  return "Command " + std::string(command) + " not found";
+}
+
+}  // namespace
+
+std::string ok_envelope(const Json& value) {
+  return script_json(Json{{"ok", value}});
+}
+std::string err_envelope(const Json& error) {
+  return script_json(Json{{"err", error}});
+}
+
+bool is_local_frontend(std::string_view url) {
+  auto parsed = orvel::platform::parse_url(url);
+  return parsed && parsed->scheme() == asset_scheme && parsed->hostname() == "localhost";
+}
+
+void on_page_message(WindowState& window, PageMessage message, std::unique_ptr<ReplySink> sink) {
+  auto app = window.app.lock();
+  if (!app || !window.native) return;
+  // A wrong or missing key gets no answer at all.
+  if (!keys_equal(message.key, app->invoke_key)) return;
+
+  auto reply = std::make_shared<ReplyState>(std::move(sink));
+  Payload payload;
+  if (auto* bytes = std::get_if<Bytes>(&message.body)) {
+    payload = std::move(*bytes);
+  } else {
+    Json args = Json::parse(std::get<std::string>(message.body), nullptr, false);
+    if (args.is_discarded()) {
+      answer(*reply, err_envelope("invalid arguments: not JSON"));
+      return;
+    }
+    payload = std::move(args);
+  }
+  dispatch(*app,
+           InvokeAccess::make(AppHandle(app->shared_from_this()), Window(window.shared_from_this()),
+                              window.label, window.native->url(), std::move(message.command),
+                              std::move(payload), std::move(reply)));
+}
+
+void dispatch(AppState& app, Invoke call) {
+  const std::string command = call.command();
+  auto reply = InvokeAccess::reply(call);
+
+  if (command == channel_data_command) {
+    // No channel is ever opened, so there is never data to fetch.
+    call.reject("no channel data");
+    return;
+  }
+
+  CallerIdentity caller;
+  caller.window_label = call.window() ? call.window()->label() : std::string();
+  caller.webview_label = call.webview_label();
+  caller.local_frontend = is_local_frontend(call.url());
+  if (auto page = orvel::platform::parse_url(call.url())) caller.page = std::move(*page);
+  if (!capability_allows(app.context.capability, command, caller)) {
+    call.reject("Command " + command + " not allowed by ACL");
+    return;
+  }
+
+  constexpr std::string_view plugin_prefix = "plugin:";
+  bool handled = false;
+  if (command.starts_with(plugin_prefix)) {
+    std::string_view rest = std::string_view(command).substr(plugin_prefix.size());
+    const auto bar = rest.find('|');
+    const std::string_view group = rest.substr(0, bar);
+    const std::string_view name = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
+    auto it = app.groups.find(group);
+    if (it == app.groups.end()) {
+      call.reject("plugin " + std::string(group) + " not found");
+      return;
+    }
+    handled = it->second(name, std::move(call));
+  } else if (app.handler) {
+    handled = app.handler(std::move(call));
+  }
+  if (!handled) answer(*reply, err_envelope(not_found(command)));
+}
+
+void on_window_event(WindowState& window, const WindowEvent& event) {
+  std::vector<std::function<void(const WindowEvent&)>> handlers;
+  {
+    std::lock_guard lock(window.handlers_mutex);
+    handlers = window.handlers;
+  }
+  for (auto& h : handlers) h(event);
+  if (event.kind != WindowEvent::Kind::Destroyed) return;
+
+  {
+    std::lock_guard lock(window.handlers_mutex);
+    window.handlers.clear();  // they may hold handles of this window
+  }
+  auto app = window.app.lock();
+  // The native window is inside its own destroy notification: let it go once that has returned.
+  if (auto native = std::move(window.native))
+    (void)window.loop->post([n = std::shared_ptr<NativeWindow>(std::move(native))] {});
+  if (!app) return;
+  app->events.forget(window.label);
+  bool last = false;
+  {
+    std::lock_guard lock(app->windows_mutex);
+    std::erase_if(app->windows, [&](const auto& w) { return w.get() == &window; });
+    last = app->windows.empty();
+  }
+  if (last && !app->exit_requested) {
+    app->exit_code = 0;
+    app->backend->quit_loop();
+  }
+}
+
+void on_document_committed(WindowState& window) {
+  if (auto app = window.app.lock()) app->events.forget(window.label);
+}
+
+}  // namespace detail
+
+void Resolver::resolve(Json value) {
+  if (state_) detail::answer(*state_, detail::ok_envelope(value));
+}
+
+void Resolver::reject(Json error) {
+  if (state_) detail::answer(*state_, detail::err_envelope(error));
+}
+
+bool Resolver::answered() const {
+  if (!state_) return true;
+  std::lock_guard lock(state_->mutex);
+  return state_->answered;
+}
+
+}  // namespace deskview

@@ -1,0 +1,80 @@
+// What a backend provides: native windows with their web views, and the loop that runs them.
+// Everything here is called on the main thread only.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "deskview/app.hpp"
+#include "deskview/error.hpp"
+#include "deskview/invoke.hpp"
+#include "deskview/window.hpp"
+#include "deskview/window_builder.hpp"
+
+namespace deskview::detail {
+
+struct WindowState;
+
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void set_focus() = 0;
+  virtual void close() = 0;  // as the user's close: CloseRequested, then Destroyed
+  virtual void maximize() = 0;
+  virtual void unmaximize() = 0;
+  virtual void minimize() = 0;
+  virtual void set_fullscreen(bool on) = 0;
+  virtual void set_decorations(bool on) = 0;
+  virtual void center() = 0;
+  virtual void set_title(const std::string& title) = 0;
+  virtual void set_size(LogicalSize size) = 0;
+  [[nodiscard]] virtual WindowFacts facts() = 0;
+  [[nodiscard]] virtual std::string url() = 0;
+  virtual void navigate(const std::string& url) = 0;
+  virtual void eval(const std::string& script) = 0;
+  virtual void clear_browsing_data() = 0;
+  [[nodiscard]] virtual PlatformWebView& webview() = 0;
+};
+
+// Where a page call's answer goes. The envelope is the JSON text {"ok":value} or {"err":value}.
+class ReplySink {
+ public:
+  virtual ~ReplySink() = default;
+  // Called at most once, on any thread.
+  virtual void send(std::string envelope) = 0;
+};
+
+// A message from the page API, fields as the engine delivered them.
+struct PageMessage {
+  std::string key;
+  std::string command;
+  std::variant<std::string, Bytes> body;  // the JSON text of the arguments, or raw bytes
+};
+
+// What a new native window is made from.
+struct NativeWindowSpec {
+  const WindowSettings& settings;
+  std::string first_url;                         // external href or asset address
+  const std::vector<std::string>& page_scripts;  // injected first, top frame only
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Main thread. `state` outlives the native window.
+  [[nodiscard]] virtual std::expected<std::unique_ptr<NativeWindow>, Error> create_window(
+      const NativeWindowSpec& spec, WindowState& state) = 0;
+  // Runs the loop on the main thread until quit_loop().
+  virtual void run_loop() = 0;
+  virtual void quit_loop() = 0;
+  // Built-in command groups that need the toolkit; the core adds its own. Their handlers reach
+  // the application through Invoke::app(), never through a captured handle.
+  [[nodiscard]] virtual std::vector<CommandGroup> groups() { return {}; }
+};
+
+}  // namespace deskview::detail

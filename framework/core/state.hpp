@@ -1,0 +1,152 @@
+// The application's shared state behind AppHandle, Window and Resolver.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <asio/thread_pool.hpp>
+
+#include "deskview/app.hpp"
+#include "deskview/context.hpp"
+#include "deskview/invoke.hpp"
+#include "deskview/window.hpp"
+#include "main_loop.hpp"
+#include "native.hpp"
+
+namespace deskview::detail {
+
+struct AppState;
+
+struct WindowState : std::enable_shared_from_this<WindowState> {
+  WindowState(std::string label, std::shared_ptr<MainLoop> loop, std::weak_ptr<AppState> app)
+      : label(std::move(label)), loop(std::move(loop)), app(std::move(app)) {}
+
+  const std::string label;
+  const std::shared_ptr<MainLoop> loop;
+  const std::weak_ptr<AppState> app;
+
+  // Main thread only. Null once the window is destroyed.
+  std::unique_ptr<NativeWindow> native;
+
+  std::mutex handlers_mutex;
+  std::vector<std::function<void(const WindowEvent&)>> handlers;
+};
+
+// Event listeners by web view, then by event name.
+class EventRegistry {
+ public:
+  void listen(const std::string& webview, const std::string& event, std::uint64_t id);
+  void unlisten(const std::string& webview, const std::string& event, std::uint64_t id);
+  void forget(const std::string& webview);  // its page is gone
+  // (web view label, listener ids) for `event`, optionally only in one web view.
+  [[nodiscard]] std::vector<std::pair<std::string, std::vector<std::uint64_t>>> targets(
+      const std::string& event, const std::string* only_webview) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::map<std::string, std::set<std::uint64_t>>> listeners_;
+};
+
+using GroupHandler = std::function<bool(std::string_view, Invoke)>;
+
+struct AppState : std::enable_shared_from_this<AppState> {
+  AppState(AppContext context, std::shared_ptr<MainLoop> loop, std::unique_ptr<Backend> backend)
+      : context(std::move(context)), loop(std::move(loop)), backend(std::move(backend)) {}
+  ~AppState();
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  const AppContext context;
+  const std::shared_ptr<MainLoop> loop;
+  const std::unique_ptr<Backend> backend;  // main thread only
+
+  std::string invoke_key;
+  std::vector<std::string> page_scripts;
+  InvokeHandler handler;
+  SetupHook setup;
+  std::map<std::string, GroupHandler, std::less<>> groups;  // fixed once built
+
+  std::mutex managed_mutex;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> managed;
+
+  mutable std::mutex windows_mutex;
+  std::vector<std::shared_ptr<WindowState>> windows;  // in build order
+
+  EventRegistry events;
+
+  std::unique_ptr<asio::thread_pool> workers;
+  std::unique_ptr<asio::thread_pool> blocking;
+
+  std::atomic<bool> exit_requested{false};
+  std::atomic<int> exit_code{0};
+};
+
+struct ReplyState {
+  explicit ReplyState(std::unique_ptr<ReplySink> sink) : sink(std::move(sink)) {}
+  std::mutex mutex;
+  std::unique_ptr<ReplySink> sink;
+  bool answered = false;
+};
+
+struct InvokeAccess {
+  static Invoke make(AppHandle app, std::optional<Window> window, std::string webview_label,
+                     std::string url, std::string command, Payload payload,
+                     std::shared_ptr<ReplyState> reply) {
+    return Invoke(std::move(app), std::move(window), std::move(webview_label), std::move(url),
+                  std::move(command), std::move(payload), Resolver(std::move(reply)));
+  }
+  static const std::shared_ptr<ReplyState>& reply(const Invoke& call) {
+    return call.resolver_.state_;
+  }
+};
+
+struct BuilderAccess {
+  static AppBuilder& self(AppBuilder& b) { return b; }
+  static std::string& key(AppBuilder& b) { return b.invoke_key_; }
+  static std::vector<std::string>& scripts(AppBuilder& b) { return b.page_scripts_; }
+  static InvokeHandler& handler(AppBuilder& b) { return b.handler_; }
+  static SetupHook& setup(AppBuilder& b) { return b.setup_; }
+};
+
+// Assembles the application over a backend: called by each backend's AppBuilder::build.
+[[nodiscard]] App assemble(AppBuilder& builder, AppContext context, std::shared_ptr<MainLoop> loop,
+                           std::unique_ptr<Backend> backend);
+
+// Main thread: a page message from the web view of `window` (called by the backend).
+void on_page_message(WindowState& window, PageMessage message, std::unique_ptr<ReplySink> sink);
+// Main thread: the key is right; the checks and the dispatch of one call.
+void dispatch(AppState& app, Invoke call);
+// Main thread: a window event from the backend. Destroyed ends the window's life.
+void on_window_event(WindowState& window, const WindowEvent& event);
+// Main thread: a new document was committed in the window's web view.
+void on_document_committed(WindowState& window);
+
+// Posts `op` for the native window without waiting; dropped when the window is gone.
+void post_to_window(const std::shared_ptr<WindowState>& window,
+                    std::move_only_function<void(NativeWindow&)> op);
+
+// The reply envelope texts.
+[[nodiscard]] std::string ok_envelope(const Json& value);
+[[nodiscard]] std::string err_envelope(const Json& error);
+
+// The script that hands an event to the page API's listeners.
+[[nodiscard]] std::string delivery_script(std::string_view event,
+                                          const std::vector<std::uint64_t>& ids,
+                                          const Json& payload);
+
+// The framework's internal channel-data command, exempt from the capability check.
+inline constexpr std::string_view channel_data_command = "plugin:__deskview|fetch_channel_data";
+
+[[nodiscard]] bool is_local_frontend(std::string_view url);
+
+}  // namespace deskview::detail

@@ -1,0 +1,76 @@
+// In-memory windows and a loop driven by the test thread.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "deskview/headless.hpp"
+#include "native.hpp"
+#include "state.hpp"
+
+namespace deskview::headless {
+
+class HeadlessWindow final : public detail::NativeWindow, public PlatformWebView {
+ public:
+  HeadlessWindow(const detail::NativeWindowSpec& spec, detail::WindowState& state);
+
+  void show() override;
+  void hide() override;
+  void set_focus() override;
+  void close() override;
+  void maximize() override { rec_.maximized = true; }
+  void unmaximize() override { rec_.maximized = false; }
+  void minimize() override { rec_.minimized = true; }
+  void set_fullscreen(bool on) override { rec_.fullscreen = on; }
+  void set_decorations(bool on) override { rec_.decorated = on; }
+  void center() override { ++rec_.centered; }
+  void set_title(const std::string& title) override { rec_.title = title; }
+  void set_size(LogicalSize size) override { rec_.inner_size = size; }
+  [[nodiscard]] WindowFacts facts() override;
+  [[nodiscard]] std::string url() override { return rec_.url; }
+  void navigate(const std::string& url) override;
+  void eval(const std::string& script) override { rec_.evals.push_back(script); }
+  void clear_browsing_data() override { ++rec_.cleared_data; }
+  [[nodiscard]] PlatformWebView& webview() override { return *this; }
+
+  [[nodiscard]] void* native_handle() override { return &rec_; }
+  void on_load_failed(std::function<void(PlatformWebView&, const LoadFailure&)> handler) override;
+  void load_alternate_html(std::string_view html, std::string_view failed_uri) override;
+
+  [[nodiscard]] const WindowRecord& rec() const { return rec_; }
+  void fail(const LoadFailure& failure);
+  void commit(std::string url);
+
+ private:
+  detail::WindowState& state_;
+  WindowRecord rec_;
+  std::vector<std::function<void(PlatformWebView&, const LoadFailure&)>> load_failed_;
+};
+
+class HeadlessBackend final : public detail::Backend {
+ public:
+  [[nodiscard]] std::expected<std::unique_ptr<detail::NativeWindow>, Error> create_window(
+      const detail::NativeWindowSpec& spec, detail::WindowState& state) override;
+  void run_loop() override;
+  void quit_loop() override;
+
+  // Wakes a waiting run_loop / pump; any thread.
+  void wake();
+  // Main thread: runs posted work until `done` holds; false after a generous limit.
+  bool pump(const std::function<bool()>& done);
+  [[nodiscard]] bool quit() const;
+
+  void attach(std::shared_ptr<detail::MainLoop> loop) { loop_ = std::move(loop); }
+
+ private:
+  std::shared_ptr<detail::MainLoop> loop_;
+  mutable std::mutex mutex_;
+  std::condition_variable woken_;
+  bool signalled_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace deskview::headless

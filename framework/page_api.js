@@ -1,0 +1,115 @@
+// The page side of the deskview command bridge. Injected at document start into every top-level
+// document, before any page script. The invoke key stays inside this closure; the built-ins it
+// relies on are captured now, so a page that replaces them later cannot read the key or the
+// replies through them.
+(function () {
+  'use strict';
+  var KEY = "__DESKVIEW_INVOKE_KEY__";
+  var root = window;
+  if (Object.prototype.hasOwnProperty.call(root, '__DESKVIEW__')) return;
+  var handlers = root.webkit && root.webkit.messageHandlers;
+  var channel = handlers && handlers.deskview;
+  if (!channel) return;
+
+  var post = channel.postMessage.bind(channel);
+  var stringify = JSON.stringify;
+  var parse = JSON.parse;
+  var freeze = Object.freeze;
+  var define = Object.defineProperty;
+  var hasOwn = Object.prototype.hasOwnProperty;
+  var PromiseCtor = Promise;
+  var then = Promise.prototype.then;
+  var isView = ArrayBuffer.isView;
+  var ArrayBufferCtor = ArrayBuffer;
+  var Uint8ArrayCtor = Uint8Array;
+  var StringCtor = String;
+  var later = setTimeout;
+
+  function message(command, args) {
+    var m = { key: KEY, cmd: StringCtor(command) };
+    if (args instanceof ArrayBufferCtor) {
+      m.bytes = new Uint8ArrayCtor(args);
+    } else if (isView(args)) {
+      m.bytes = new Uint8ArrayCtor(args.buffer, args.byteOffset, args.byteLength);
+    } else {
+      var text = args === undefined ? '{}' : stringify(args);
+      m.args = text === undefined ? 'null' : text;
+    }
+    return m;
+  }
+
+  function errorText(e) {
+    return e && typeof e.message === 'string' ? e.message : StringCtor(e);
+  }
+
+  // Resolves with the command's value or rejects with its error (normally a text). A call that
+  // the native side leaves unanswered stays pending.
+  function invoke(command, args) {
+    return new PromiseCtor(function (resolve, reject) {
+      var sent;
+      try {
+        sent = post(message(command, args));
+      } catch (e) {
+        reject(errorText(e));
+        return;
+      }
+      then.call(sent, function (reply) {
+        var r;
+        try {
+          r = parse(reply);
+        } catch (e) {
+          return;
+        }
+        if (r !== null && typeof r === 'object' && hasOwn.call(r, 'ok')) resolve(r.ok);
+        else if (r !== null && typeof r === 'object' && hasOwn.call(r, 'err')) reject(r.err);
+      }, function () {});
+    });
+  }
+
+  var listeners = {};
+  var nextId = 1;
+
+  function listen(event, handler) {
+    if (typeof handler !== 'function') return PromiseCtor.reject('listen: handler must be a function');
+    var id = nextId++;
+    // Registered before the call, so nothing emitted right after it is missed.
+    listeners[id] = handler;
+    return then.call(invoke('plugin:event|listen', { event: event, handler: id }), function () {
+      return function unlisten() {
+        delete listeners[id];
+        return invoke('plugin:event|unlisten', { event: event, eventId: id });
+      };
+    }, function (e) {
+      delete listeners[id];
+      throw e;
+    });
+  }
+
+  function emit(event, payload) {
+    return invoke('plugin:event|emit', { event: event, payload: payload });
+  }
+
+  function emitTo(target, event, payload) {
+    return invoke('plugin:event|emit_to', { target: target, event: event, payload: payload });
+  }
+
+  // Called by the native side with {event, ids, payload}.
+  function deliver(delivery) {
+    var ids = delivery.ids;
+    for (var i = 0; i < ids.length; i++) {
+      var h = listeners[ids[i]];
+      if (typeof h !== 'function') continue;
+      try {
+        h({ event: delivery.event, id: ids[i], payload: delivery.payload });
+      } catch (e) {
+        later(function () { throw e; }, 0);
+      }
+    }
+  }
+
+  var api = freeze({
+    core: freeze({ invoke: invoke }),
+    event: freeze({ listen: listen, emit: emit, emitTo: emitTo, __deliver: deliver })
+  });
+  define(root, '__DESKVIEW__', { value: api, writable: false, configurable: false, enumerable: false });
+})();
