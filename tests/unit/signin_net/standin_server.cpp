@@ -73,7 +73,7 @@ std::string StandinServer::control(std::string_view method, std::string_view pat
   std::string reply;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT, 60L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);
   if (method == "POST") {
@@ -99,6 +99,12 @@ void StandinServer::script(const nlohmann::json& script) {
 
 nlohmann::json StandinServer::requests() {
   return nlohmann::json::parse(control("GET", "/__control/requests"));
+}
+
+nlohmann::json StandinServer::wait_for_requests(int count, int timeout_s) {
+  return nlohmann::json::parse(
+      control("GET", "/__control/wait?kind=requests&count=" + std::to_string(count) +
+                         "&timeout_s=" + std::to_string(timeout_s)));
 }
 
 std::string unreachable_base_url() {

@@ -27,6 +27,8 @@ class StandinServer {
   void script(const nlohmann::json& script);
   // The requests received so far, in arrival order.
   [[nodiscard]] nlohmann::json requests();
+  // The requests once at least `count` have arrived (or after `timeout_s`, with fewer).
+  [[nodiscard]] nlohmann::json wait_for_requests(int count, int timeout_s = 20);
 
  private:
   [[nodiscard]] std::string control(std::string_view method, std::string_view path,
