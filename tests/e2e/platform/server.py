@@ -408,7 +408,8 @@ def main(argv=None):
     state = State(os.path.abspath(args.pages) if args.pages else None)
     handler = type("BoundHandler", (Handler,), {"state": state, "quiet": args.quiet})
     context = tls_context()
-    servers = [Server((args.bind, port), handler, context) for port in [args.port] + args.extra_port]
+    ports = [args.port] + args.extra_port
+    servers = [Server((args.bind, port), handler, context) for port in ports]
     for server in servers[1:]:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     print("ready " + " ".join(str(s.server_port) for s in servers), flush=True)
