@@ -1,0 +1,47 @@
+#include "signin/switches.hpp"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <orvel/signin/operations.hpp>
+#include <orvel/signin/signin_context.hpp>
+#include <orvel/signin/vault.hpp>
+
+namespace orvel::shell {
+
+namespace {
+
+void write_line(std::FILE* stream, std::string line) {
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+int run_signin_switch(SigninSwitch which) {
+  if (which == SigninSwitch::None) return 0;
+  // One context for either switch, released once the answer is written.
+  const auto context = signin::make_signin_context();
+
+  if (which == SigninSwitch::State) {
+    // No lock, and a vault that cannot be read counts as signed out.
+    const auto record = signin::read_shared_record(context.vault_key);
+    const bool signed_in = record.has_value() && record->has_value();
+    write_line(stdout, std::string("shared sign-in: ") + (signed_in ? "signed in" : "signed out"));
+    return 0;
+  }
+
+  const auto signed_out = signin::sign_out_shared(context);
+  if (!signed_out) {
+    write_line(stderr, "shared sign-in: sign-out failed (" +
+                           std::string(signin::signin_failure_code(signed_out.error())) + ")");
+    return 2;
+  }
+  write_line(stdout, std::string("shared sign-in: signed out (") +
+                         (*signed_out ? "record removed" : "no record") + ")");
+  return 0;
+}
+
+}  // namespace orvel::shell
