@@ -1,6 +1,5 @@
 // Mint, adopt and sign-out against the platform stand-in and the sandbox's keyring.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,22 +18,17 @@
 #include <orvel/signin/vault.hpp>
 
 #include "standin_server.hpp"
+#include "test_files.hpp"
 
 namespace orvel::signin {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::read_text;
 using test::StandinServer;
 
 const SharedRecord OLD{1, "old-user", "old-refresh-token-0001", 5};
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class Operations : public ::testing::Test {
  protected:
@@ -43,9 +37,7 @@ class Operations : public ::testing::Test {
 
   void SetUp() override {
     server().reset();
-    std::string pattern = (fs::temp_directory_path() / "signin-ops-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = std::make_unique<test::TempDir>("signin-ops");
     ASSERT_TRUE(vault_delete(shared_vault_key()).has_value());
   }
 
@@ -53,12 +45,12 @@ class Operations : public ::testing::Test {
     if (!foreign_lock_) {
       EXPECT_FALSE(fs::exists(lock_path())) << "the device lock was left behind";
     }
-    fs::remove_all(root_);
+    root_.reset();
   }
 
   static StandinServer& server() { return *server_; }
   // Not created yet: the operations create it when they need it.
-  fs::path state_dir() const { return root_ / "state"; }
+  fs::path state_dir() const { return root_->path() / "state"; }
   fs::path lock_path() const { return state_dir() / "device.lock"; }
 
   SigninContext context(std::optional<std::string> base = std::nullopt) const {
@@ -89,7 +81,7 @@ class Operations : public ::testing::Test {
     server().script(script);
   }
 
-  fs::path root_;
+  std::unique_ptr<test::TempDir> root_;
   bool foreign_lock_ = false;
 
  private:

@@ -1,7 +1,6 @@
 // The command-line sign-in switches of the built program, with the sandbox's keyring (written
 // and read with secret-tool, an independent client) and the stand-in on the compiled-in host.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <orvel/settings.hpp>
 
 #include "standin_server.hpp"
+#include "test_files.hpp"
 
 namespace orvel::signin {
 namespace {
@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ProcessSpec;
 using platform::Stdio;
+using test::read_text;
 
 constexpr const char* STATE = "--orvel-signin-state";
 constexpr const char* SIGNOUT = "--orvel-signout";
@@ -34,13 +35,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 platform::ProcessResult run_or_fail(const ProcessSpec& spec) {
   auto result = platform::run_and_wait(spec);
@@ -59,16 +53,13 @@ class Switches : public ::testing::Test {
 
   void SetUp() override {
     server().reset();
-    std::string pattern = (fs::temp_directory_path() / "signin-switch-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = std::make_unique<test::TempDir>("signin-switch");
     (void)secret_tool(
         {"clear", "service", std::string(settings::SIGNIN_VAULT_SERVICE), "username", "shared"});
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   static test::StandinServer& server() { return *server_; }
-  fs::path state_dir() const { return root_ / "state"; }
+  fs::path state_dir() const { return root_->path() / "state"; }
 
   // The program with the test's state directory and without a display.
   Outcome tarnel(const std::vector<std::string>& args,
@@ -124,7 +115,7 @@ class Switches : public ::testing::Test {
     fs::last_write_time(lock, fs::file_time_type::clock::now() - age);
   }
 
-  fs::path root_;
+  std::unique_ptr<test::TempDir> root_;
 
  private:
   static inline std::unique_ptr<test::StandinServer> server_;
@@ -218,7 +209,8 @@ TEST_F(Switches, SharedSigninSwitchedOffIsIgnored) {
 
 TEST_F(Switches, UnreachableVaultReadsAsSignedOutAndFailsTheSignOut) {
   store_with_secret_tool(RECORD);
-  const std::string no_bus = "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string();
+  const std::string no_bus =
+      "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_->path() / "no-bus").string();
   expect_run(tarnel({STATE}, {no_bus}), SIGNED_OUT);
   expect_run(tarnel({SIGNOUT}, {no_bus}), {2, "", "shared sign-in: sign-out failed (no-vault)\n"});
   EXPECT_EQ(stored(), RECORD);
