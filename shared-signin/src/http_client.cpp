@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "curl_handles.hpp"
@@ -15,6 +16,12 @@ namespace orvel::signin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+struct HttpClientSettings {
+  std::optional<std::chrono::milliseconds> connect_timeout;  // none: the library's own
+  std::chrono::milliseconds request_timeout = std::chrono::seconds{30};
+  std::optional<std::string> user_agent;  // none: no user-agent header
+};
 
 bool curl_ready() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -172,10 +179,6 @@ std::expected<std::string, BodyError> HttpAnswer::read_body() && {
 
 HttpClient::HttpClient(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-const HttpClientSettings& HttpClient::settings() const {
-  return impl_->settings;
-}
-
 std::expected<HttpAnswer, SendError> HttpClient::post_json(const std::string& url,
                                                            const std::vector<HttpHeader>& headers,
                                                            const std::string& json_body) const {
@@ -232,6 +235,9 @@ std::expected<HttpAnswer, SendError> HttpClient::post_json(const std::string& ur
   return HttpAnswer(std::move(t));
 }
 
+namespace {
+
+// Nothing when the client cannot be built with these settings.
 std::optional<HttpClient> build_http_client(const HttpClientSettings& settings) {
   if (!curl_ready()) return std::nullopt;
   auto impl = std::make_shared<HttpClient::Impl>();
@@ -258,6 +264,8 @@ std::optional<HttpClient> build_http_client(const HttpClientSettings& settings) 
   if (!built) return std::nullopt;
   return HttpClient(std::move(impl));
 }
+
+}  // namespace
 
 HttpClient signin_http_client() {
   const HttpClientSettings signin{SIGNIN_CONNECT_TIMEOUT, SIGNIN_REQUEST_TIMEOUT,

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <expected>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,6 @@ inline constexpr std::chrono::milliseconds SIGNIN_CONNECT_TIMEOUT = std::chrono:
 // for reading its body.
 inline constexpr std::chrono::milliseconds SIGNIN_REQUEST_TIMEOUT = std::chrono::seconds{8};
 inline constexpr char SIGNIN_USER_AGENT[] = "OrvelDesktop-Signin/0.1.0";
-
-struct HttpClientSettings {
-  std::optional<std::chrono::milliseconds> connect_timeout;  // none: the library's own
-  std::chrono::milliseconds request_timeout = std::chrono::seconds{30};
-  std::optional<std::string> user_agent;  // none: no user-agent header
-};
 
 struct HttpHeader {
   std::string name;
@@ -73,17 +66,14 @@ class HttpClient {
       const std::string& url, const std::vector<HttpHeader>& headers,
       const std::string& json_body) const;
 
-  [[nodiscard]] const HttpClientSettings& settings() const;
-
  private:
   std::shared_ptr<Impl> impl_;
 };
 
-// Nothing when the client cannot be built with these settings.
-[[nodiscard]] std::optional<HttpClient> build_http_client(const HttpClientSettings& settings);
-
-// The sign-in settings; a client with the default settings when those cannot be built. Stops
-// the process when even that fails.
+// Connect time-out, user agent and request time-out as above; when such a client cannot be
+// built, one with the library's defaults alone (a 30 s request time-out, no user agent). Stops
+// the process when even that fails. Redirects are followed up to ten times, on https only; the
+// system's proxy settings and trust store apply.
 [[nodiscard]] HttpClient signin_http_client();
 
 }  // namespace orvel::signin
