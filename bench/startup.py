@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: the shell against the bare WebKitGTK window of bench/bare_webview.c.
+
+For each run it starts the program on the panel's start address served by the platform
+stand-in and measures, from the moment the process is started:
+  - first request: when the stand-in receives the panel page's request;
+  - load: when the page's load event has ended (the page reports Date.now() after it);
+  - peak PSS and RSS of the whole process tree (the engine's processes included), sampled
+    from /proc every 20 ms until the load plus a settling time.
+Runs alternate between the programs; each has a fresh home (cold engine caches) and stand-in.
+
+    bench/startup.py --shell BUILD/orvel-tarnel --bare BUILD/bare_webview [--runs 5]
+
+It enters tests/support/sandbox-run by itself when started outside it."""
+
+import argparse
+import json
+import os
+import statistics
+import sys
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+from harness import Session, proctree  # noqa: E402
+
+ENGINE_FLAGS = {"WEBKIT_DISABLE_DMABUF_RENDERER": "1", "WEBKIT_DISABLE_COMPOSITING_MODE": "1"}
+
+
+class PeakSampler(threading.Thread):
+    def __init__(self, pid, period_s=0.02):
+        super().__init__(daemon=True)
+        self.pid, self.period_s = pid, period_s
+        self.peak_pss = self.peak_rss = 0
+        self.samples = 0
+        self._done = threading.Event()
+
+    def run(self):
+        while not self._done.is_set():
+            pss, rss = proctree.memory_kib(self.pid)
+            self.peak_pss, self.peak_rss = max(self.peak_pss, pss), max(self.peak_rss, rss)
+            self.samples += 1
+            self._done.wait(self.period_s)
+
+    def stop(self):
+        self._done.set()
+        self.join()
+
+
+def one_run(args, program, index):
+    out_dir = os.path.join(args.out, "%s-%d" % (program, index))
+    session = Session(args.shell, args.bare, args.app_host, out_dir)
+    try:
+        env = dict(ENGINE_FLAGS)
+        if args.signin_off:
+            env["ORVEL_SHARED_SIGNIN"] = "0"
+        if program == "shell":
+            app = session.launch(env=env)
+        else:
+            app = session.launch(session.start_address, binary=args.bare, env=env)
+        sampler = PeakSampler(app.pid)
+        sampler.start()
+        try:
+            load = session.wait_report(timeout_s=args.timeout, kind="load")
+            request = session.wait_request(timeout_s=5, path="/app/tarnel")
+            time.sleep(args.settle)  # memory after the load counts too
+        finally:
+            sampler.stop()
+        return {
+            "program": program,
+            "first_request_ms": (request["t"] - app.started_wall) * 1000,
+            "load_ms": load["at_ms"] - app.started_wall * 1000,
+            "peak_pss_kib": sampler.peak_pss,
+            "peak_rss_kib": sampler.peak_rss,
+            "samples": sampler.samples,
+            "processes": len(proctree.tree(app.pid)),
+        }
+    finally:
+        session.close()
+        session.remove_output()
+
+
+def summary(rows, key):
+    values = [r[key] for r in rows]
+    return statistics.median(values), min(values), max(values)
+
+
+def print_table(results, programs):
+    print()
+    print("%-6s %4s  %-22s %-22s %-22s %-22s" % ("", "runs", "first request ms",
+                                                   "load ms", "peak PSS MiB", "peak RSS MiB"))
+    print("%-6s %4s  %-22s %-22s %-22s %-22s" % ("", "", *["median (min-max)"] * 4))
+    medians = {}
+    for program in programs:
+        rows = [r for r in results if r["program"] == program]
+        cells = []
+        for key, scale in (("first_request_ms", 1), ("load_ms", 1), ("peak_pss_kib", 1024),
+                           ("peak_rss_kib", 1024)):
+            med, lo, hi = (v / scale for v in summary(rows, key))
+            medians[(program, key)] = med
+            cells.append("%7.1f (%.1f-%.1f)" % (med, lo, hi))
+        print("%-6s %4d  %-22s %-22s %-22s %-22s" % (program, len(rows), *cells))
+    if len(programs) == 2:
+        print("%-6s %4s  %-22s %-22s %-22s %-22s" % ("ratio", "", *[
+            "%7.2f" % (medians[("shell", k)] / medians[("bare", k)])
+            for k in ("first_request_ms", "load_ms", "peak_pss_kib", "peak_rss_kib")]))
+        print("(ratio = shell median / bare median)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description="start-up benchmark of the shell")
+    parser.add_argument("--shell", help="the shell binary (build/orvel-tarnel)")
+    parser.add_argument("--bare", required=True, help="bench's bare_webview binary")
+    parser.add_argument("--only", choices=("shell", "bare"), help="measure one program only")
+    parser.add_argument("--runs", type=int, default=5, help="measured runs per program")
+    parser.add_argument("--warmup", type=int, default=1, help="unmeasured runs per program")
+    parser.add_argument("--settle", type=float, default=2.0,
+                        help="seconds of memory sampling after the load")
+    parser.add_argument("--timeout", type=float, default=60, help="seconds to wait for a load")
+    parser.add_argument("--signin-off", action="store_true",
+                        help="run the shell with ORVEL_SHARED_SIGNIN=0")
+    parser.add_argument("--app-host", default="app.orvel.test")
+    parser.add_argument("--json", help="also write every run's numbers to this file")
+    parser.add_argument("--out", default=os.path.join(os.environ.get("TMPDIR", "/tmp"),
+                                                      "orvel-bench-startup"))
+    args = parser.parse_args()
+    programs = [args.only] if args.only else ["bare", "shell"]
+    if "shell" in programs and not args.shell:
+        parser.error("--shell is needed unless --only bare")
+    if "ORVEL_TEST_PKI" not in os.environ:
+        sandbox = os.path.join(ROOT, "tests", "support", "sandbox-run")
+        os.execv(sandbox, [sandbox, "--display", "--keyring", "--", sys.executable] + sys.argv)
+    for name in ("shell", "bare"):
+        path = getattr(args, name)
+        if path:
+            setattr(args, name, os.path.abspath(path))
+
+    results = []
+    for index in range(args.warmup + args.runs):
+        for program in programs:
+            row = one_run(args, program, index)
+            measured = index >= args.warmup
+            print("%s %-5s run %d: first request %.0f ms, load %.0f ms, peak PSS %.1f MiB, "
+                  "RSS %.1f MiB, %d processes" % (
+                      "   " if measured else "(w)", program, index, row["first_request_ms"],
+                      row["load_ms"], row["peak_pss_kib"] / 1024, row["peak_rss_kib"] / 1024,
+                      row["processes"]), flush=True)
+            if measured:
+                results.append(row)
+    print_table(results, programs)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(results, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
