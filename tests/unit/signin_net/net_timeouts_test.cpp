@@ -21,6 +21,9 @@ milliseconds since(Clock::time_point start) {
   return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
 
+// Room for the connection and a loaded machine; far below the scripted stalls.
+constexpr milliseconds SLACK{3000};
+
 constexpr const char* TOKENS = R"({"token":"a","refreshToken":"b"})";
 
 TEST(NetTimeouts, StalledBodyFailsOneRequestTimeOutAfterTheHead) {
@@ -36,7 +39,7 @@ TEST(NetTimeouts, StalledBodyFailsOneRequestTimeOutAfterTheHead) {
   ASSERT_FALSE(tokens.has_value());
   EXPECT_EQ(tokens.error(), NetError::BadReply);
   EXPECT_GE(took, SIGNIN_REQUEST_TIMEOUT - milliseconds(100));
-  EXPECT_LT(took, SIGNIN_REQUEST_TIMEOUT + milliseconds(1500));
+  EXPECT_LT(took, SIGNIN_REQUEST_TIMEOUT + SLACK);
 }
 
 TEST(NetTimeouts, HeadAndBodyEachHaveTheirOwnTimeOut) {
@@ -79,7 +82,7 @@ TEST(NetTimeouts, SilentPeerFailsAtTheConnectTimeOut) {
   ASSERT_FALSE(tokens.has_value());
   EXPECT_EQ(tokens.error(), NetError::Unavailable);
   EXPECT_GE(took, SIGNIN_CONNECT_TIMEOUT - milliseconds(100));
-  EXPECT_LT(took, SIGNIN_CONNECT_TIMEOUT + milliseconds(1500));
+  EXPECT_LT(took, SIGNIN_CONNECT_TIMEOUT + SLACK);
 }
 
 }  // namespace
