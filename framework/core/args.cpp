@@ -123,6 +123,18 @@ std::expected<Window, std::string> window(const Invoke& call) {
   return std::unexpected(fault_text(call, "window", Fault::NoWindow));
 }
 
+std::expected<const Json*, std::string> value(const Invoke& call, std::string_view key) {
+  return lookup(call, key);
+}
+
+std::string missing_key(const Invoke& call, std::string_view key) {
+  return fault_text(call, key, Fault::Missing);
+}
+
+std::string wrong_value(const Invoke& call, std::string_view key, std::string_view wrong) {
+  return fault_text(call, key, Fault::WrongType, wrong);
+}
+
 std::string state_not_managed(const Invoke& call, std::string_view key) {
   return fault_text(call, key, Fault::NotManaged);
 }

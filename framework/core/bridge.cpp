@@ -121,6 +121,7 @@ void on_window_event(WindowState& window, const WindowEvent& event) {
     std::lock_guard lock(window.handlers_mutex);
     window.handlers.clear();  // they may hold handles of this window
   }
+  window.destroyed = true;
   auto app = window.app.lock();
   // The native window is inside its own destroy notification: let it go once that has returned.
   if (auto native = std::move(window.native))

@@ -37,6 +37,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
 
   // Main thread only. Null once the window is destroyed.
   std::unique_ptr<NativeWindow> native;
+  // Set on the main thread when the window is destroyed; read anywhere to fail fast.
+  std::atomic<bool> destroyed{false};
 
   std::mutex handlers_mutex;
   std::vector<std::function<void(const WindowEvent&)>> handlers;

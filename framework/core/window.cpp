@@ -16,6 +16,7 @@ Error window_closed(const WindowState& w) {
 template <class R>
 std::expected<R, Error> on_native(const std::shared_ptr<WindowState>& w,
                                   std::move_only_function<R(NativeWindow&)> op) {
+  if (w->destroyed) return std::unexpected(window_closed(*w));
   return detail::call_on_main<R>(*w->loop,
                                  [w, op = std::move(op)]() mutable -> std::expected<R, Error> {
                                    if (!w->native) return std::unexpected(window_closed(*w));

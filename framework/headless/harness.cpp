@@ -51,6 +51,11 @@ bool ReplyProbe::dropped() const {
   return dropped_;
 }
 
+std::string ReplyProbe::envelope() const {
+  std::lock_guard lock(mutex_);
+  return envelope_;
+}
+
 bool ReplyProbe::wait() const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return answers_ > 0; });
@@ -63,6 +68,7 @@ void ReplyProbe::deliver(std::string envelope, bool window_gone) {
   dropped_ = window_gone;
   ok_ = parsed.contains("ok");
   value_ = ok_ ? parsed["ok"] : parsed["err"];
+  envelope_ = std::move(envelope);
   changed_.notify_all();
 }
 
@@ -125,6 +131,10 @@ void run_pending(const AppHandle& app) {
 
 bool run_until(const AppHandle& app, const std::function<bool()>& done) {
   return backend_of(app).pump(done);
+}
+
+void notify(const AppHandle& app) {
+  backend_of(app).wake();
 }
 
 std::optional<int> loop_exit_code(const AppHandle& app) {

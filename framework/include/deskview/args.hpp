@@ -39,6 +39,16 @@ namespace deskview::args {
   return call.app();
 }
 
+// For decoders of further kinds: the value at `key` (nullptr when absent or null, or when the
+// payload is no object; the error for a raw-bytes payload), and the texts for a missing key and
+// for a value that the command cannot take (`wrong` says why, e.g. "expected a boolean, got
+// string").
+[[nodiscard]] std::expected<const Json*, std::string> value(const Invoke& call,
+                                                            std::string_view key);
+[[nodiscard]] std::string missing_key(const Invoke& call, std::string_view key);
+[[nodiscard]] std::string wrong_value(const Invoke& call, std::string_view key,
+                                      std::string_view wrong);
+
 // The text for state of a type that is not managed; `key` names the command's parameter.
 [[nodiscard]] std::string state_not_managed(const Invoke& call, std::string_view key);
 

@@ -47,6 +47,7 @@ class ReplyProbe {
   [[nodiscard]] Json value() const;    // the value or the rejection
   [[nodiscard]] int answers() const;   // how many answers arrived (at most one)
   [[nodiscard]] bool dropped() const;  // answered after its window had closed: not delivered
+  [[nodiscard]] std::string envelope() const;  // the reply text as the page API receives it
   // Waits until an answer has arrived, or gives false after a generous limit.
   [[nodiscard]] bool wait() const;
 
@@ -58,6 +59,7 @@ class ReplyProbe {
   int answers_ = 0;
   bool ok_ = false, dropped_ = false;
   Json value_;
+  std::string envelope_;
 };
 
 struct Call {
@@ -88,6 +90,8 @@ std::shared_ptr<ReplyProbe> page_call(const Window& window, std::string_view key
 void run_pending(const AppHandle& app);
 // Runs posted work until `done` holds; false when it does not within a generous limit.
 [[nodiscard]] bool run_until(const AppHandle& app, const std::function<bool()>& done);
+// Wakes run_until so that it checks its condition again; any thread.
+void notify(const AppHandle& app);
 // Whether the loop was asked to stop, and with which code.
 [[nodiscard]] std::optional<int> loop_exit_code(const AppHandle& app);
 

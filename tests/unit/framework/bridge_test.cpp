@@ -1,0 +1,143 @@
+// A page call through the bridge: key, denied map, allowed map, then group or invoke handler.
+#include <gtest/gtest.h>
+
+#include "deskview/invoke.hpp"
+#include "test_app.hpp"
+
+namespace deskview {
+namespace {
+
+using testing::build_app;
+using testing::open_window;
+
+struct Seen {
+  std::vector<std::string> commands;
+  std::vector<std::string> urls;
+  std::vector<std::string> labels;
+};
+
+AppBuilder builder_recording(Seen& seen) {
+  AppBuilder b;
+  b.invoke_handler([&seen](Invoke call) {
+    if (call.command() == "unknown_here") return false;
+    seen.commands.push_back(call.command());
+    seen.urls.push_back(call.url());
+    seen.labels.push_back(call.window() ? call.window()->label() : "");
+    if (const auto* bytes = std::get_if<Bytes>(&call.payload()))
+      call.resolve(Json{{"bytes", *bytes}});
+    else
+      call.resolve(Json{{"echo", std::get<Json>(call.payload())}});
+    return true;
+  });
+  return b;
+}
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  BridgeTest() {
+    AppContext context =
+        testing::context_allowing({"own_command", "unknown_here", "plugin:tray|new",
+                                   "plugin:event|nonexistent", "denied_command"});
+    context.capability.denied["denied_command"] = {
+        testing::make_grant(false, "https://app.example.test", {"main"})};
+    app.emplace(build_app(builder_recording(seen), std::move(context)));
+    key = headless::invoke_key(*app);
+  }
+
+  std::shared_ptr<headless::ReplyProbe> call(const Window& w, std::string command,
+                                             Payload payload = Json::object()) {
+    return headless::page_call(w, key, std::move(command), std::move(payload));
+  }
+
+  Seen seen;
+  std::optional<App> app;
+  std::string key;
+};
+
+TEST_F(BridgeTest, CallsAreCheckedInOrderAndAnsweredOnce) {
+  const Window main = open_window(*app, "main");
+  struct Case {
+    const char* command;
+    bool ok;
+    const char* reply;  // the rejection text, or nothing for a resolved call
+  } cases[] = {
+      {"own_command", true, nullptr},
+      {"denied_command", false, "Command denied_command not allowed by ACL"},
+      {"not_granted", false, "Command not_granted not allowed by ACL"},
+      {"unknown_here", false, "Command unknown_here not found"},
+      {"plugin:tray|new", false, "plugin tray not found"},
+      {"plugin:event|nonexistent", false, "Command plugin:event|nonexistent not found"},
+      {"plugin:window|set_size", false, "Command plugin:window|set_size not allowed by ACL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto reply = call(main, c.command);
+    ASSERT_TRUE(reply->answered());
+    EXPECT_EQ(reply->answers(), 1);
+    EXPECT_EQ(reply->ok(), c.ok);
+    if (c.reply) {
+      EXPECT_EQ(reply->value(), c.reply);
+    }
+  }
+  EXPECT_EQ(seen.commands, std::vector<std::string>{"own_command"});
+}
+
+TEST_F(BridgeTest, WrongOrMissingKeyGetsNoAnswerAndRunsNothing) {
+  const Window main = open_window(*app, "main");
+  std::string near_miss = key;
+  near_miss.back() = near_miss.back() == 'a' ? 'b' : 'a';
+  for (const std::string& k : {std::string(), near_miss, key + "0", key.substr(1)}) {
+    auto reply = headless::page_call(main, k, "own_command");
+    EXPECT_FALSE(reply->answered()) << k;
+  }
+  EXPECT_TRUE(seen.commands.empty());
+}
+
+TEST_F(BridgeTest, CallerIdentityComesFromTheWebViewNotFromThePage) {
+  const Window main = open_window(*app, "main");
+  const Window other = open_window(*app, "other");
+  const Window tool = open_window(*app, "tool-1", "https://foreign.example/x");
+
+  // Data that claims another identity changes nothing.
+  auto from_other =
+      call(other, "own_command", Json{{"window", "main"}, {"url", testing::app_page}});
+  EXPECT_EQ(from_other->value(), "Command own_command not allowed by ACL");
+  EXPECT_EQ(call(tool, "own_command")->value(), "Command own_command not allowed by ACL");
+
+  // The page committed in the web view is what counts, not the first address.
+  headless::page_navigated(tool, "https://app.example.test/other?q=1");
+  EXPECT_TRUE(call(tool, "own_command")->ok());
+  headless::page_navigated(main, "http://app.example.test/");
+  EXPECT_FALSE(call(main, "own_command")->ok());
+
+  EXPECT_EQ(seen.labels, std::vector<std::string>{"tool-1"});
+  EXPECT_EQ(seen.urls, std::vector<std::string>{"https://app.example.test/other?q=1"});
+}
+
+TEST_F(BridgeTest, LocalFrontEndIsTheAssetScheme) {
+  auto w = WindowBuilder(*app, "main", WindowUrl::app_file("index.html")).build();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->url().value(), "deskview://localhost/index.html");
+  EXPECT_TRUE(call(*w, "own_command")->ok());
+  // Another scheme with the same host is not the front end.
+  headless::page_navigated(*w, "file://localhost/index.html");
+  EXPECT_FALSE(call(*w, "own_command")->ok());
+}
+
+TEST_F(BridgeTest, PayloadReachesTheHandlerAsJsonOrBytes) {
+  const Window main = open_window(*app, "main");
+  auto json = call(main, "own_command", Json{{"a", {1, "two"}}});
+  EXPECT_EQ(json->value(), (Json{{"echo", {{"a", {1, "two"}}}}}));
+  auto bytes = call(main, "own_command", Bytes{0, 255, 7});
+  EXPECT_EQ(bytes->value(), (Json{{"bytes", {0, 255, 7}}}));
+}
+
+TEST_F(BridgeTest, ChannelDataCommandIsExemptFromTheCheck) {
+  const Window game = open_window(*app, "game", "https://foreign.example/");
+  auto reply = call(game, "plugin:__deskview|fetch_channel_data", Json{{"id", 1}});
+  ASSERT_TRUE(reply->answered());
+  EXPECT_EQ(reply->value(), "no channel data");
+}
+
+}  // namespace
+}  // namespace deskview

@@ -1,0 +1,84 @@
+// Runs the injected page API in a fake top-level window, drives it with replies and scripts that
+// the native side made, and prints what the page saw as JSON.
+// Usage: node page_api_harness.js <input.json>
+'use strict';
+const fs = require('fs');
+const vm = require('vm');
+const assert = require('assert');
+
+const input = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
+const sent = [];
+const alerts = [];
+let answer = () => new Promise(() => {});
+
+const context = vm.createContext({ setTimeout, console });
+vm.runInContext('this.window = this;', context);
+context.alert = (x) => alerts.push(String(x));
+context.webkit = {
+  messageHandlers: {
+    deskview: { postMessage: (m) => { sent.push(m); return answer(m); } },
+  },
+};
+vm.runInContext(input.page_script, context);
+const api = context.window.__DESKVIEW__;
+const settle = () => new Promise((r) => setImmediate(r));
+
+async function outcome(promise) {
+  let state = { settled: false };
+  promise.then((v) => { state = { settled: true, ok: true, value: v }; },
+               (e) => { state = { settled: true, ok: false, value: e }; });
+  await settle();
+  return state;
+}
+
+async function main() {
+  const results = {};
+
+  answer = () => Promise.resolve(input.ok_envelope);
+  results.resolved = await outcome(api.core.invoke('echo', { a: 1 }));
+  const m = sent[sent.length - 1];
+  results.message = { key_ok: m.key === input.key, cmd: m.cmd, args: JSON.parse(m.args) };
+
+  answer = () => Promise.resolve(input.err_envelope);
+  results.rejected = await outcome(api.core.invoke('echo'));
+
+  answer = () => Promise.reject(new Error('reply dropped'));
+  results.engine_dropped = await outcome(api.core.invoke('echo'));
+
+  answer = () => Promise.resolve(input.ok_envelope);
+  await outcome(api.core.invoke('raw', new Uint8Array([1, 2, 250]).subarray(1)));
+  const raw = sent[sent.length - 1];
+  results.bytes = { is_bytes: raw.bytes instanceof vm.runInContext('Uint8Array', context), values: Array.from(raw.bytes),
+                    has_args: 'args' in raw };
+
+  const heard = [];
+  answer = () => Promise.resolve('{"ok":1}');
+  const listening = await outcome(api.event.listen('progress', (e) => heard.push(e)));
+  results.listen = { type: typeof listening.value, args: JSON.parse(sent[sent.length - 1].args),
+                     cmd: sent[sent.length - 1].cmd };
+  vm.runInContext(input.delivery_script, context);
+  results.heard = heard;
+  answer = () => Promise.resolve('{"ok":null}');
+  await outcome(listening.value());
+  results.unlisten = { cmd: sent[sent.length - 1].cmd, args: JSON.parse(sent[sent.length - 1].args) };
+  vm.runInContext(input.delivery_script, context);
+  results.heard_after_unlisten = heard.length;
+
+  // A page that replaces built-ins after the injection sees neither the key nor the replies.
+  const seen = [];
+  vm.runInContext('JSON.stringify = function (v) { leak(v); return "{}"; };' +
+                  'JSON.parse = function (t) { leak(t); return {}; };' +
+                  'window.webkit.messageHandlers.deskview.postMessage = function (m) { leak(m); };',
+                  Object.assign(context, { leak: (v) => seen.push(v) }));
+  answer = () => Promise.resolve(input.ok_envelope);
+  results.after_tampering = await outcome(api.core.invoke('echo', {}));
+  results.leaked = seen.length;
+  results.api_frozen = vm.runInContext(
+      'window.__DESKVIEW__ = 1; window.__DESKVIEW__.core.invoke = null;' +
+      'typeof window.__DESKVIEW__.core.invoke', context);
+
+  results.alerts = alerts;
+  process.stdout.write(JSON.stringify(results));
+}
+
+main().catch((e) => { process.stdout.write(JSON.stringify({ crashed: String(e && e.stack) })); });
