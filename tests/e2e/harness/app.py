@@ -97,8 +97,11 @@ class App:
                 raise AssertionError("%s exited with %s before showing a window; stderr:\n%s"
                                      % (self.name, self.proc.returncode, self.stderr()))
             for window in self.windows():
-                if window.geometry().viewable:
-                    return window
+                try:
+                    if window.geometry().viewable:
+                        return window
+                except RuntimeError:  # gone between the listing and the query
+                    continue
             return None
 
         return wait_until(probe, timeout_s, "a viewable window of %s" % self.name)
