@@ -232,7 +232,9 @@ std::expected<void, VaultError> set_secret(std::string_view service_name, std::s
   std::string label = std::string(user) + "." + std::string(service_name);
   ValuePtr value(secret_value_new(text.data(), static_cast<gssize>(text.size()), CONTENT_TYPE));
   auto result = session.run([&](GAsyncReadyCallback callback, gpointer data) {
-    secret_service_store(service->get(), &SCHEMA, attributes.get(), SECRET_COLLECTION_DEFAULT,
+    // Without a schema the item gets no "xdg:schema" attribute: its attributes are exactly the
+    // shared three, so it replaces an item another client wrote, and they replace ours.
+    secret_service_store(service->get(), nullptr, attributes.get(), SECRET_COLLECTION_DEFAULT,
                          label.c_str(), value.get(), session.cancellable(), callback, data);
   });
   if (!result) return std::unexpected(result.error());

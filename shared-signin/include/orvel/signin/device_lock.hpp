@@ -5,6 +5,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,11 +45,17 @@ class DeviceLock {
   friend std::expected<DeviceLock, LockError> acquire_device_lock(
       const std::filesystem::path& dir, std::chrono::milliseconds timeout);
   friend void release_device_lock(DeviceLock& lock);
-  DeviceLock(std::filesystem::path path, platform::FileIdentity identity);
+  struct Created {
+    platform::FileIdentity identity;
+    std::chrono::system_clock::time_point written;
+  };
+  DeviceLock(std::filesystem::path path, std::optional<Created> created);
 
   std::filesystem::path path_;
   bool held_ = false;
-  platform::FileIdentity identity_{};  // of the file this holder created
+  // The file this holder created, when it could be told apart; an inode number alone can be
+  // reused by a successor's file.
+  std::optional<Created> created_;
 };
 
 // Creates `dir` (with parents) and takes the lock, polling until `timeout` has passed. At least
@@ -56,7 +63,8 @@ class DeviceLock {
 [[nodiscard]] std::expected<DeviceLock, LockError> acquire_device_lock(
     const std::filesystem::path& dir, std::chrono::milliseconds timeout);
 
-// Removes the lock file when the guard still holds it; a second call does nothing.
+// Removes the lock file when the guard still holds it and the file is still the one it created;
+// a second call does nothing.
 void release_device_lock(DeviceLock& lock);
 
 }  // namespace orvel::signin

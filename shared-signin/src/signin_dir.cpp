@@ -1,0 +1,47 @@
+#include <orvel/signin/signin_dir.hpp>
+
+#include <orvel/platform/env.hpp>
+#include <orvel/platform/temp_dir.hpp>
+
+namespace orvel::signin {
+
+namespace {
+
+constexpr std::uint32_t HASH_START = 0x84222325;
+constexpr std::uint32_t HASH_PRIME = 0x1B3;
+
+// Taken as the system gives it, in any encoding; only an empty value counts as unset.
+bool usable(const platform::EnvValue& value) {
+  return value.presence != platform::EnvPresence::Absent && !value.value.empty();
+}
+
+}  // namespace
+
+std::uint32_t home_hash_of(std::string_view bytes) {
+  std::uint32_t h = HASH_START;
+  for (unsigned char b : bytes) h = (h ^ b) * HASH_PRIME;
+  return h;
+}
+
+std::uint32_t home_hash() {
+  platform::EnvValue home = platform::env_get("HOME");
+  return home_hash_of(home.presence == platform::EnvPresence::Present ? home.value : "");
+}
+
+std::string signin_dir_name(std::uint32_t hash) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string name(SIGNIN_DIR_PREFIX);
+  for (int shift = 28; shift >= 0; shift -= 4) name += DIGITS[(hash >> shift) & 0xF];
+  return name;
+}
+
+std::filesystem::path signin_dir() {
+  platform::EnvValue own = platform::env_get("ORVEL_SIGNIN_DIR");
+  if (usable(own)) return std::filesystem::path(own.value);
+  platform::EnvValue runtime = platform::env_get("XDG_RUNTIME_DIR");
+  std::filesystem::path base =
+      usable(runtime) ? std::filesystem::path(runtime.value) : platform::system_temp_dir();
+  return base / signin_dir_name(home_hash());
+}
+
+}  // namespace orvel::signin

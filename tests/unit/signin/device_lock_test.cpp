@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <orvel/signin/device_lock.hpp>
+
+#include "test_support.hpp"
+
+namespace orvel::signin {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DeviceLockTest : public testing::Test {
+ protected:
+  std::filesystem::path dir() const { return tmp_.path() / "nested" / "state"; }
+  std::filesystem::path lock_file() const { return dir() / "device.lock"; }
+  void foreign_lock(std::chrono::nanoseconds age) {
+    std::filesystem::create_directories(dir());
+    test::write_text(lock_file(), "99999\n");
+    test::set_age(lock_file(), age);
+  }
+
+  test::TempDir tmp_;
+};
+
+TEST_F(DeviceLockTest, HoldsTheFileWithThePidUntilReleased) {
+  auto lock = acquire_device_lock(dir(), DEVICE_LOCK_TIMEOUT);
+  ASSERT_TRUE(lock) << lock.error().message;
+  EXPECT_TRUE(lock->held());
+  EXPECT_EQ(lock->path(), lock_file());
+  EXPECT_EQ(test::read_text(lock_file()), std::to_string(::getpid()) + "\n");
+
+  release_device_lock(*lock);
+  EXPECT_FALSE(lock->held());
+  EXPECT_FALSE(std::filesystem::exists(lock_file()));
+
+  // A second release does nothing, even to a lock file that stands there again.
+  test::write_text(lock_file(), "1\n");
+  release_device_lock(*lock);
+  EXPECT_TRUE(std::filesystem::exists(lock_file()));
+}
+
+TEST_F(DeviceLockTest, DroppingTheGuardReleasesOnce) {
+  {
+    auto lock = acquire_device_lock(dir(), 0ms);
+    ASSERT_TRUE(lock);
+    DeviceLock moved = std::move(*lock);
+    EXPECT_FALSE(lock->held());
+    EXPECT_TRUE(moved.held());
+    lock = std::unexpected(LockError{LockError::Kind::Busy, {}});  // the moved-from one goes
+    EXPECT_TRUE(std::filesystem::exists(lock_file()));
+  }
+  EXPECT_FALSE(std::filesystem::exists(lock_file()));
+}
+
+TEST_F(DeviceLockTest, SecondHolderIsBusy) {
+  auto first = acquire_device_lock(dir(), 0ms);
+  ASSERT_TRUE(first);
+  auto second = acquire_device_lock(dir(), 100ms);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().kind, LockError::Kind::Busy);
+  EXPECT_TRUE(std::filesystem::exists(lock_file()));
+}
+
+TEST_F(DeviceLockTest, StaleFileIsTakenAtTheFirstAttempt) {
+  foreign_lock(21s);
+  auto lock = acquire_device_lock(dir(), 0ms);
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(test::read_text(lock_file()), std::to_string(::getpid()) + "\n");
+}
+
+TEST_F(DeviceLockTest, FreshOrFutureFileIsNotStale) {
+  for (auto age : {std::chrono::nanoseconds(19s), std::chrono::nanoseconds(0s),
+                   std::chrono::nanoseconds(-1h)}) {
+    foreign_lock(age);
+    auto lock = acquire_device_lock(dir(), age < 0s ? 100ms : 0ms);
+    ASSERT_FALSE(lock) << age.count();
+    EXPECT_EQ(lock.error().kind, LockError::Kind::Busy);
+    EXPECT_EQ(test::read_text(lock_file()), "99999\n");
+  }
+}
+
+TEST_F(DeviceLockTest, DirectoryThatCannotBeMadeIsIo) {
+  test::write_text(tmp_.path() / "nested", "a file");
+  auto lock = acquire_device_lock(dir(), DEVICE_LOCK_TIMEOUT);
+  ASSERT_FALSE(lock);
+  EXPECT_EQ(lock.error().kind, LockError::Kind::Io);
+  EXPECT_FALSE(lock.error().message.empty());
+}
+
+// A holder that kept the lock past the stale age has lost it; its late release must not free
+// the lock of the process that took over.
+TEST_F(DeviceLockTest, LateReleaseLeavesTheSuccessorsLock) {
+  auto slow = acquire_device_lock(dir(), 0ms);
+  ASSERT_TRUE(slow);
+  test::set_age(lock_file(), 25s);
+  auto next = acquire_device_lock(dir(), 0ms);
+  ASSERT_TRUE(next);
+
+  release_device_lock(*slow);
+  EXPECT_TRUE(std::filesystem::exists(lock_file()));
+  auto third = acquire_device_lock(dir(), 0ms);
+  EXPECT_FALSE(third);
+
+  release_device_lock(*next);
+  EXPECT_FALSE(std::filesystem::exists(lock_file()));
+}
+
+}  // namespace
+}  // namespace orvel::signin

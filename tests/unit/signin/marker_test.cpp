@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <orvel/signin/marker.hpp>
+#include <orvel/signin/time.hpp>
+
+#include "test_support.hpp"
+
+namespace orvel::signin {
+namespace {
+
+constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t MIN = std::numeric_limits<std::int64_t>::min();
+
+struct ContentCase {
+  std::string_view content;
+  std::int64_t value;
+};
+
+// Read through the file, as the watchers read it.
+TEST(Marker, ReadsContent) {
+  const ContentCase cases[] = {
+      {"  42\n", 42},
+      {"+42", 42},
+      {"-42", -42},
+      {"0042", 42},
+      {"", 0},
+      {"\n", 0},
+      {"42a", 0},
+      {"4 2", 0},
+      {"+", 0},
+      {"-", 0},
+      {"+-42", 0},
+      {"0x2a", 0},
+      {"9223372036854775807", MAX},
+      {"9223372036854775808", 0},
+      {"-9223372036854775808\n", MIN},
+      {"-9223372036854775809", 0},
+      {"99999999999999999999999", 0},
+      {"\xc2\xa0"
+       "42\xe3\x80\x80",
+       42},  // U+00A0 and U+3000 are White_Space
+      {"\x0b"
+       "42\x0c\r",
+       42},
+      {"\xe2\x80\x8b"
+       "42",
+       0},  // U+200B is not White_Space
+      {"\xff"
+       "42",
+       0},  // not UTF-8
+      {"42\n43\n", 0},
+  };
+  test::TempDir dir;
+  for (const ContentCase& c : cases) {
+    test::write_text(dir.path() / "signed-out-at", c.content);
+    EXPECT_EQ(read_signed_out_at(dir.path()), c.value) << '"' << c.content << '"';
+  }
+}
+
+TEST(Marker, MissingOrUnreadableReadsZero) {
+  test::TempDir dir;
+  EXPECT_EQ(read_signed_out_at(dir.path()), 0);
+  EXPECT_EQ(read_signed_out_at(dir.path() / "absent"), 0);
+  std::filesystem::create_directory(dir.path() / "signed-out-at");
+  EXPECT_EQ(read_signed_out_at(dir.path()), 0);
+}
+
+TEST(Marker, NextValueRule) {
+  struct Case {
+    std::int64_t old, now, next;
+  };
+  const Case cases[] = {
+      {42, 10, 43},                                        // the clock is behind the marker
+      {42, 0, 43},                                         // a clock before 1970 reads as 0
+      {0, 1000, 1000},                                     // no marker
+      {999, 1000, 1000}, {1000, 1000, 1001}, {MAX, 5, 5},  // old + 1 wraps to the minimum
+      {-7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(next_signed_out_at(c.old, c.now), c.next) << c.old << " " << c.now;
+  }
+}
+
+TEST(Marker, WriterWritesDecimalAndLineFeed) {
+  test::TempDir dir;
+  const auto file = dir.path() / "signed-out-at";
+
+  const std::int64_t before = now_ms();
+  write_signed_out_marker(dir.path());  // missing: the clock
+  const std::int64_t written = std::stoll(test::read_text(file));
+  EXPECT_GE(written, before);
+  EXPECT_LE(written, now_ms());
+  EXPECT_EQ(test::read_text(file), std::to_string(written) + "\n");
+
+  test::write_text(file, " 9000000000000000 \n");  // ahead of the clock
+  write_signed_out_marker(dir.path());
+  EXPECT_EQ(test::read_text(file), "9000000000000001\n");
+
+  test::write_text(file, "-5");  // replaced, not appended to
+  write_signed_out_marker(dir.path());
+  EXPECT_EQ(test::read_text(file).back(), '\n');
+  EXPECT_GE(std::stoll(test::read_text(file)), before);
+}
+
+TEST(Marker, WriterIgnoresFailures) {
+  test::TempDir dir;
+  write_signed_out_marker(dir.path() / "missing");  // the caller creates the directory
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+}
+
+}  // namespace
+}  // namespace orvel::signin
