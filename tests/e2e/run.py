@@ -2,7 +2,8 @@
 """Runs e2e tests, each in a fresh session (stand-in, private home). Meant to run inside
 `tests/support/sandbox-run --display --keyring`; ctest runs one test per process.
 
-    run.py --shell BIN [--bare BIN] [--app-host HOST] [--out DIR] [--timeout S] FILE [TEST...]
+    run.py --shell BIN [--bare BIN] [--app-host HOST] [--app-identifier ID] [--out DIR]
+           [--timeout S] FILE [TEST...]
 
 Without TEST names every test_* function of FILE runs. Exit status: 0 all passed, 1 a test
 failed, 77 nothing could run (a program under test is missing)."""
@@ -39,7 +40,7 @@ def run_one(args, module, name):
     if getattr(fn, "pending", None):
         print("note: marked pending (%s); running it because it was asked for" % fn.pending)
     session = Session(args.shell, args.bare, args.app_host, out_dir,
-                      getattr(fn, "extra_ports", ()))
+                      getattr(fn, "extra_ports", ()), args.app_identifier)
     failed = False
     signal.alarm(args.timeout)
     try:
@@ -76,6 +77,7 @@ def main():
     parser.add_argument("--shell")
     parser.add_argument("--bare")
     parser.add_argument("--app-host", default="app.orvel.test")
+    parser.add_argument("--app-identifier", default="test.orvel.desktop.tarnel")
     parser.add_argument("--out", default=os.path.join(os.getcwd(), "e2e-output"))
     parser.add_argument("--timeout", type=int, default=100, help="seconds per test")
     parser.add_argument("file")

@@ -60,6 +60,22 @@ def test_panel_values_are_set_before_the_first_page_script(s):
 
 
 @pending(WAITING_FOR_WINDOW)
+def test_boot_language_is_the_installer_language_that_reg_reports(s):
+    publisher = s.app_identifier.split(".")[1]
+    key = "HKCU\\Software\\%s\\Orvel-tarnel" % publisher
+    for data, lang in (("1065", "fa"), ("1025", "ar"), ("1036", "")):
+        s.standin.reset()
+        reg = s.fake_program("reg", "\r\nHKEY_CURRENT_USER\\Software\\%s\\Orvel-tarnel\r\n"
+                             "    Installer Language    REG_SZ    %s\r\n\r\n" % (publisher, data))
+        app, window = open_main_window(s)
+        boot = s.wait_report(kind="boot")
+        assert (boot["boot_lang_type"], boot["boot_lang"]) == ("string", lang), (data, boot)
+        assert reg.calls() == [["query", key, "/v", "Installer Language"]], reg.calls()
+        window.close()
+        assert app.wait_exit(15) == 0
+
+
+@pending(WAITING_FOR_WINDOW)
 def test_unmaximized_it_is_1280_by_800_and_no_smaller_than_480_by_360(s):
     app, window = open_main_window(s, s.address(case="inner_size"))
     wait_until(window.is_maximized, 10, "the main window to be maximized")

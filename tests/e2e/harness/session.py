@@ -4,6 +4,7 @@ when the test fails."""
 import json
 import os
 import shutil
+import sys
 import tempfile
 
 from . import proctree, x11
@@ -32,11 +33,34 @@ def extra_ports(*ports):
     return mark
 
 
+class FakeProgram:
+    def __init__(self, path, stdout, exit_code):
+        self.path = path
+        self._calls = path + ".calls"
+        if os.path.exists(self._calls):
+            os.remove(self._calls)  # a program made anew starts without calls
+        with open(path, "w") as f:
+            f.write("#!%s\nimport json, sys\n" % sys.executable)
+            f.write("with open(%r, 'a') as f:\n    f.write(json.dumps(sys.argv[1:]) + '\\n')\n"
+                    % self._calls)
+            f.write("sys.stdout.write(%r)\nsys.exit(%d)\n" % (stdout, exit_code))
+        os.chmod(path, 0o755)
+
+    def calls(self):
+        """The argument lists of every call so far, in order."""
+        if not os.path.exists(self._calls):
+            return []
+        with open(self._calls) as f:
+            return [json.loads(line) for line in f]
+
+
 class Session:
-    def __init__(self, shell, bare, app_host, out_dir, extra_ports=()):
+    def __init__(self, shell, bare, app_host, out_dir, extra_ports=(),
+                 app_identifier="test.orvel.desktop.tarnel"):
         self.shell = shell
         self.bare = bare
         self.app_host = app_host
+        self.app_identifier = app_identifier
         self.start_address = "https://%s/app/tarnel?standalone=1&sv=1.0.0.4" % app_host
         self.out_dir = out_dir
         os.makedirs(out_dir, exist_ok=True)
@@ -45,6 +69,8 @@ class Session:
         self.home = os.path.join(self.tmp, "home")
         os.makedirs(self.home)
         self.signin_dir = os.path.join(self.tmp, "signin")
+        self.bin_dir = os.path.join(self.tmp, "bin")
+        os.makedirs(self.bin_dir)
         self.apps = []
         self.standin = StandIn(app_host, os.path.join(out_dir, "standin.log"), extra_ports)
 
@@ -72,13 +98,19 @@ class Session:
         for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE", "ORVEL_SHARED_SIGNIN",
                      "WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_COMPOSITING_MODE"):
             env.pop(name, None)
-        env.update(HOME=self.home, LANG=lang, ORVEL_SIGNIN_DIR=self.signin_dir, NO_AT_BRIDGE="1")
+        env.update(HOME=self.home, LANG=lang, ORVEL_SIGNIN_DIR=self.signin_dir, NO_AT_BRIDGE="1",
+                   PATH=self.bin_dir + os.pathsep + env.get("PATH", ""))
         for name, value in overrides.items():
             if value is None:
                 env.pop(name, None)
             else:
                 env[name] = value
         return env
+
+    def fake_program(self, name, stdout="", exit_code=0):
+        """Puts a program NAME first on the PATH of the programs under test: it prints `stdout`,
+        ends with `exit_code` and records its arguments (see FakeProgram.calls)."""
+        return FakeProgram(os.path.join(self.bin_dir, name), stdout, exit_code)
 
     def launch(self, *args, binary=None, env=None, lang="en_US.UTF-8", name=None):
         """Starts the shell (or `binary`) with `args`; `env` adds to or, with None values,
