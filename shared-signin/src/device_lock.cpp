@@ -7,6 +7,7 @@
 // both would hold the lock. The guard ends with its process, so it is never left behind.
 #include <orvel/signin/device_lock.hpp>
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -28,18 +29,25 @@ constexpr std::int64_t STALE_AFTER_TICKS =
 constexpr auto GUARD_WAIT = DEVICE_LOCK_POLL;
 constexpr auto GUARD_RETRY = std::chrono::milliseconds{1};
 
-// nullopt: the guard was busy all along. An empty lock: the file system has no such locks, and
-// the protocol runs unguarded as the other shells run it.
-std::optional<std::optional<platform::ExclusiveFileLock>> take_guard(
-    const std::filesystem::path& dir) {
+// The short lock on the state directory, or why there is none.
+struct Guard {
+  enum class State {
+    Held,
+    Busy,         // another process kept it for all of GUARD_WAIT
+    Unsupported,  // the file system has no such locks: the protocol runs unguarded
+  } state;
+  std::optional<platform::ExclusiveFileLock> lock;
+};
+
+Guard take_guard(const std::filesystem::path& dir) {
   const auto until = platform::monotonic_now() + GUARD_WAIT;
   for (;;) {
-    auto guard = platform::try_lock_exclusive(dir);
-    if (guard) return std::optional<platform::ExclusiveFileLock>(std::move(*guard));
-    if (guard.error() != std::errc::resource_unavailable_try_again) {
-      return std::optional<platform::ExclusiveFileLock>();
+    auto lock = platform::try_lock_exclusive(dir);
+    if (lock) return {Guard::State::Held, std::move(*lock)};
+    if (lock.error() != std::errc::resource_unavailable_try_again) {
+      return {Guard::State::Unsupported, std::nullopt};
     }
-    if (platform::monotonic_now() >= until) return std::nullopt;
+    if (platform::monotonic_now() >= until) return {Guard::State::Busy, std::nullopt};
     std::this_thread::sleep_for(GUARD_RETRY);
   }
 }
@@ -61,8 +69,8 @@ struct Attempt {
 };
 
 Attempt attempt_once(const std::filesystem::path& dir, const std::filesystem::path& lock_path) {
-  auto guard = take_guard(dir);
-  if (!guard) return {Attempt::Kind::Held, std::nullopt};
+  const Guard guard = take_guard(dir);
+  if (guard.state == Guard::State::Busy) return {Attempt::Kind::Held, std::nullopt};
   const std::string content = std::to_string(platform::current_process_id()) + "\n";
   for (;;) {
     auto made = platform::create_new_file(lock_path, content);
@@ -140,7 +148,7 @@ std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::
 void release_device_lock(DeviceLock& lock) {
   if (!lock.held_) return;
   lock.held_ = false;
-  auto guard = take_guard(lock.path_.parent_path());
+  const Guard guard = take_guard(lock.path_.parent_path());
   if (lock.created_) {
     // A holder that kept the lock past the stale age may have lost it to a waiter; that
     // waiter's file must stay.
