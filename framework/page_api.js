@@ -23,14 +23,25 @@
   var ArrayBufferCtor = ArrayBuffer;
   var Uint8ArrayCtor = Uint8Array;
   var StringCtor = String;
+  var fromCharCode = String.fromCharCode;
+  var toBase64 = btoa;
   var later = setTimeout;
+
+  // Raw bytes travel as base64 text: the engine's channel carries texts reliably.
+  function base64(bytes) {
+    var binary = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) {
+      binary += fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return toBase64(binary);
+  }
 
   function message(command, args) {
     var m = { key: KEY, cmd: StringCtor(command) };
     if (args instanceof ArrayBufferCtor) {
-      m.bytes = new Uint8ArrayCtor(args);
+      m.bytes = base64(new Uint8ArrayCtor(args));
     } else if (isView(args)) {
-      m.bytes = new Uint8ArrayCtor(args.buffer, args.byteOffset, args.byteLength);
+      m.bytes = base64(new Uint8ArrayCtor(args.buffer, args.byteOffset, args.byteLength));
     } else {
       var text = args === undefined ? '{}' : stringify(args);
       m.args = text === undefined ? 'null' : text;

@@ -45,6 +45,11 @@ bool is_local_frontend(std::string_view url) {
   return parsed && parsed->scheme() == asset_scheme && parsed->hostname() == "localhost";
 }
 
+bool accepts_key(const WindowState& window, std::string_view key) {
+  auto app = window.app.lock();
+  return app && keys_equal(key, app->invoke_key);
+}
+
 void on_page_message(WindowState& window, PageMessage message, std::unique_ptr<ReplySink> sink) {
   auto app = window.app.lock();
   if (!app || !window.native) return;

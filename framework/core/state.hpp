@@ -124,7 +124,10 @@ struct BuilderAccess {
 [[nodiscard]] App assemble(AppBuilder& builder, AppContext context, std::shared_ptr<MainLoop> loop,
                            std::unique_ptr<Backend> backend);
 
-// Main thread: a page message from the web view of `window` (called by the backend).
+// Whether `key` is this run's invoke key (any thread).
+[[nodiscard]] bool accepts_key(const WindowState& window, std::string_view key);
+// Main thread: a page message from the web view of `window` (called by the backend). A message
+// with a wrong key is dropped without an answer.
 void on_page_message(WindowState& window, PageMessage message, std::unique_ptr<ReplySink> sink);
 // Main thread: the key is right; the checks and the dispatch of one call.
 void dispatch(AppState& app, Invoke call);

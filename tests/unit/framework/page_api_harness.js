@@ -11,7 +11,7 @@ const sent = [];
 const alerts = [];
 let answer = () => new Promise(() => {});
 
-const context = vm.createContext({ setTimeout, console });
+const context = vm.createContext({ setTimeout, console, btoa });
 vm.runInContext('this.window = this;', context);
 context.alert = (x) => alerts.push(String(x));
 context.webkit = {
@@ -48,8 +48,7 @@ async function main() {
   answer = () => Promise.resolve(input.ok_envelope);
   await outcome(api.core.invoke('raw', new Uint8Array([1, 2, 250]).subarray(1)));
   const raw = sent[sent.length - 1];
-  results.bytes = { is_bytes: raw.bytes instanceof vm.runInContext('Uint8Array', context), values: Array.from(raw.bytes),
-                    has_args: 'args' in raw };
+  results.bytes = { values: Array.from(Buffer.from(raw.bytes, 'base64')), has_args: 'args' in raw };
 
   const heard = [];
   answer = () => Promise.resolve('{"ok":1}');

@@ -72,7 +72,7 @@ TEST(PageApiTest, RepliesAndEventsReachThePageAsData) {
   EXPECT_EQ(r["message"], (Json{{"key_ok", true}, {"cmd", "echo"}, {"args", {{"a", 1}}}}));
   EXPECT_EQ(r["rejected"], (Json{{"settled", true}, {"ok", false}, {"value", hostile}}));
   EXPECT_EQ(r["engine_dropped"], (Json{{"settled", false}}));
-  EXPECT_EQ(r["bytes"], (Json{{"is_bytes", true}, {"values", {2, 250}}, {"has_args", false}}));
+  EXPECT_EQ(r["bytes"], (Json{{"values", {2, 250}}, {"has_args", false}}));
   EXPECT_EQ(r["listen"], (Json{{"type", "function"},
                                {"args", {{"event", "progress"}, {"handler", 1}}},
                                {"cmd", "plugin:event|listen"}}));
