@@ -4,7 +4,7 @@
 
 #include "orvel/platform/args.hpp"
 #include "orvel/platform/temp_dir.hpp"
-#include "test_env.hpp"
+#include "../common/test_env.hpp"
 
 namespace orvel::platform {
 namespace {

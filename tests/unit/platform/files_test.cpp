@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "orvel/platform/clock.hpp"
-#include "test_env.hpp"
+#include "../common/test_env.hpp"
 
 namespace orvel::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "test_env.hpp"
+#include "../common/test_env.hpp"
 
 namespace orvel::platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_env.hpp"
+#include "../common/test_env.hpp"
 
 namespace orvel::platform {
 namespace {

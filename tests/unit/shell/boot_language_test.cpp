@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../platform/test_env.hpp"
+#include "../common/test_env.hpp"
 
 namespace orvel::shell {
 namespace {

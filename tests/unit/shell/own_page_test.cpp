@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/test_env.hpp"
+#include "../common/test_env.hpp"
 #include "orvel/settings.hpp"
 #include "shell_fixture.hpp"
 

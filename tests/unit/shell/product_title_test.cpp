@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../platform/test_env.hpp"
+#include "../common/test_env.hpp"
 #include "startup.hpp"
 
 namespace orvel::shell {

@@ -20,7 +20,7 @@ class DeviceLockTest : public testing::Test {
     test::set_age(lock_file(), age);
   }
 
-  test::TempDir tmp_;
+  test::ScratchDir tmp_;
 };
 
 TEST_F(DeviceLockTest, HoldsTheFileWithThePidUntilReleased) {

@@ -123,7 +123,7 @@ class LockProcesses : public testing::Test {
  protected:
   std::filesystem::path state() const { return tmp_.path() / "state"; }
   std::filesystem::path log() const { return tmp_.path() / "log"; }
-  test::TempDir tmp_;
+  test::ScratchDir tmp_;
 };
 
 TEST_F(LockProcesses, EightyProcessesTakeTurns) {

@@ -52,7 +52,7 @@ TEST(Marker, ReadsContent) {
        0},  // not UTF-8
       {"42\n43\n", 0},
   };
-  test::TempDir dir;
+  test::ScratchDir dir;
   for (const ContentCase& c : cases) {
     test::write_text(dir.path() / "signed-out-at", c.content);
     EXPECT_EQ(read_signed_out_at(dir.path()), c.value) << '"' << c.content << '"';
@@ -60,7 +60,7 @@ TEST(Marker, ReadsContent) {
 }
 
 TEST(Marker, MissingOrUnreadableReadsZero) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   EXPECT_EQ(read_signed_out_at(dir.path()), 0);
   EXPECT_EQ(read_signed_out_at(dir.path() / "absent"), 0);
   std::filesystem::create_directory(dir.path() / "signed-out-at");
@@ -84,7 +84,7 @@ TEST(Marker, NextValueRule) {
 }
 
 TEST(Marker, WriterWritesDecimalAndLineFeed) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   const auto file = dir.path() / "signed-out-at";
 
   const std::int64_t before = now_ms();
@@ -105,7 +105,7 @@ TEST(Marker, WriterWritesDecimalAndLineFeed) {
 }
 
 TEST(Marker, WriterIgnoresFailures) {
-  test::TempDir dir;
+  test::ScratchDir dir;
   write_signed_out_marker(dir.path() / "missing");  // the caller creates the directory
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
 }

@@ -82,7 +82,7 @@ class PrivateBus : public testing::Test {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
   }
 
-  test::TempDir tmp_;
+  test::ScratchDir tmp_;
   long daemon_pid_ = 0;
 };
 

@@ -17,15 +17,15 @@
 #include <orvel/signin/time.hpp>
 #include <orvel/signin/vault.hpp>
 
+#include "../common/test_env.hpp"
 #include "standin_server.hpp"
-#include "test_files.hpp"
 
 namespace orvel::signin {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using test::read_text;
+using orvel::test::read_text;
 using test::StandinServer;
 
 const SharedRecord OLD{1, "old-user", "old-refresh-token-0001", 5};
@@ -37,7 +37,7 @@ class Operations : public ::testing::Test {
 
   void SetUp() override {
     server().reset();
-    root_ = std::make_unique<test::TempDir>("signin-ops");
+    root_ = std::make_unique<orvel::test::ScratchDir>("signin-ops");
     ASSERT_TRUE(vault_delete(shared_vault_key()).has_value());
   }
 
@@ -81,7 +81,7 @@ class Operations : public ::testing::Test {
     server().script(script);
   }
 
-  std::unique_ptr<test::TempDir> root_;
+  std::unique_ptr<orvel::test::ScratchDir> root_;
   bool foreign_lock_ = false;
 
  private:

@@ -14,16 +14,16 @@
 #include <orvel/platform/process.hpp>
 #include <orvel/settings.hpp>
 
+#include "../common/test_env.hpp"
 #include "standin_server.hpp"
-#include "test_files.hpp"
 
 namespace orvel::signin {
 namespace {
 
 namespace fs = std::filesystem;
+using orvel::test::read_text;
 using platform::ProcessSpec;
 using platform::Stdio;
-using test::read_text;
 
 constexpr const char* STATE = "--orvel-signin-state";
 constexpr const char* SIGNOUT = "--orvel-signout";
@@ -53,7 +53,7 @@ class Switches : public ::testing::Test {
 
   void SetUp() override {
     server().reset();
-    root_ = std::make_unique<test::TempDir>("signin-switch");
+    root_ = std::make_unique<orvel::test::ScratchDir>("signin-switch");
     (void)secret_tool(
         {"clear", "service", std::string(settings::SIGNIN_VAULT_SERVICE), "username", "shared"});
   }
@@ -115,7 +115,7 @@ class Switches : public ::testing::Test {
     fs::last_write_time(lock, fs::file_time_type::clock::now() - age);
   }
 
-  std::unique_ptr<test::TempDir> root_;
+  std::unique_ptr<orvel::test::ScratchDir> root_;
 
  private:
   static inline std::unique_ptr<test::StandinServer> server_;
