@@ -136,6 +136,7 @@ std::expected<std::unique_ptr<detail::NativeWindow>, Error> GtkWindowView::creat
   if (s.maximized) gtk_window_maximize(window);
 
   std::unique_ptr<GtkWindowView> self(new GtkWindowView(state, window, view, scripts.get()));
+  self->committed_uri_ = spec.first_url;  // until the first document commits
   self->connect_signals();
   gtk_widget_show(GTK_WIDGET(view));
   if (s.visible) gtk_widget_show(GTK_WIDGET(window));
