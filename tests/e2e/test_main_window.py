@@ -3,9 +3,8 @@ page finds injected, and how the process ends."""
 
 import os
 
-from harness import extra_ports, pending, wait_until
+from harness import extra_ports, wait_until
 
-WAITING_FOR_WINDOW = "the shell does not open its main window yet"
 WHITE = (255, 255, 255)
 
 
@@ -14,7 +13,6 @@ def open_main_window(s, *args, **launch):
     return app, app.wait_window()
 
 
-@pending(WAITING_FOR_WINDOW)
 def test_opens_maximized_on_the_start_address(s):
     app, window = open_main_window(s)
     wait_until(window.is_maximized, 10, "the main window to be maximized")
@@ -26,7 +24,6 @@ def test_opens_maximized_on_the_start_address(s):
     assert len(app.windows()) == 1
 
 
-@pending(WAITING_FOR_WINDOW)
 def test_title_is_the_product_title_of_the_ui_language(s):
     for lang, title in (("en_US.UTF-8", "Tarnel"), ("fa_IR.UTF-8", "تارنل")):
         s.standin.reset()
@@ -38,7 +35,6 @@ def test_title_is_the_product_title_of_the_ui_language(s):
         assert app.wait_exit(15) == 0
 
 
-@pending(WAITING_FOR_WINDOW)
 def test_panel_values_are_set_before_the_first_page_script(s):
     # The stand-in page's first inline script reports what it finds before anything else runs.
     cases = [
@@ -59,7 +55,6 @@ def test_panel_values_are_set_before_the_first_page_script(s):
         assert app.wait_exit(15) == 0
 
 
-@pending(WAITING_FOR_WINDOW)
 def test_boot_language_is_the_installer_language_that_reg_reports(s):
     publisher = s.app_identifier.split(".")[1]
     key = "HKCU\\Software\\%s\\Orvel-tarnel" % publisher
@@ -75,7 +70,6 @@ def test_boot_language_is_the_installer_language_that_reg_reports(s):
         assert app.wait_exit(15) == 0
 
 
-@pending(WAITING_FOR_WINDOW)
 def test_unmaximized_it_is_1280_by_800_and_no_smaller_than_480_by_360(s):
     app, window = open_main_window(s, s.address(case="inner_size"))
     wait_until(window.is_maximized, 10, "the main window to be maximized")
@@ -90,7 +84,6 @@ def test_unmaximized_it_is_1280_by_800_and_no_smaller_than_480_by_360(s):
     s.wait_report(kind="inner-size", width=480, height=360)
 
 
-@pending(WAITING_FOR_WINDOW)
 @extra_ports(8443)
 def test_a_qualifying_first_argument_is_what_the_window_opens(s):
     address = s.address(path="/app/other", query="x=1&case=inner_size", port=8443,
@@ -103,7 +96,6 @@ def test_a_qualifying_first_argument_is_what_the_window_opens(s):
     assert not [r for r in s.standin.requests() if r["path"] in ("/app/tarnel", "/ignored-second")]
 
 
-@pending(WAITING_FOR_WINDOW)
 def test_a_start_address_not_beginning_with_http_opens_the_embedded_blank_page(s):
     upper_host = s.app_host.upper()
     for address in ("HTTPS://%s/app/tarnel?standalone=1&sv=1.0.0.4" % upper_host,
@@ -119,7 +111,6 @@ def test_a_start_address_not_beginning_with_http_opens_the_embedded_blank_page(s
         assert app.wait_exit(15) == 0
 
 
-@pending(WAITING_FOR_WINDOW)
 def test_closing_the_main_window_ends_the_process_with_0(s):
     app, window = open_main_window(s)
     s.wait_report(kind="load")
@@ -128,7 +119,6 @@ def test_closing_the_main_window_ends_the_process_with_0(s):
     assert app.windows() == []
 
 
-@pending(WAITING_FOR_WINDOW)
 def test_shared_signin_switched_off_logs_start_off_and_touches_nothing(s):
     for value in ("0", " 0\t"):
         s.standin.reset()
@@ -142,7 +132,6 @@ def test_shared_signin_switched_off_logs_start_off_and_touches_nothing(s):
         assert app.wait_exit(15) == 0
 
 
-@pending(WAITING_FOR_WINDOW)
 def test_shared_signin_on_does_not_log_start_off(s):
     for value in (None, "1", "00"):
         s.standin.reset()
