@@ -30,13 +30,20 @@ struct Build {
 
 const char* editing_command(PredefinedItem item) {
   switch (item) {
-    case PredefinedItem::Copy: return WEBKIT_EDITING_COMMAND_COPY;
-    case PredefinedItem::Cut: return WEBKIT_EDITING_COMMAND_CUT;
-    case PredefinedItem::Paste: return WEBKIT_EDITING_COMMAND_PASTE;
-    case PredefinedItem::SelectAll: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
-    case PredefinedItem::Undo: return WEBKIT_EDITING_COMMAND_UNDO;
-    case PredefinedItem::Redo: return WEBKIT_EDITING_COMMAND_REDO;
-    default: return nullptr;
+    case PredefinedItem::Copy:
+      return WEBKIT_EDITING_COMMAND_COPY;
+    case PredefinedItem::Cut:
+      return WEBKIT_EDITING_COMMAND_CUT;
+    case PredefinedItem::Paste:
+      return WEBKIT_EDITING_COMMAND_PASTE;
+    case PredefinedItem::SelectAll:
+      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    case PredefinedItem::Undo:
+      return WEBKIT_EDITING_COMMAND_UNDO;
+    case PredefinedItem::Redo:
+      return WEBKIT_EDITING_COMMAND_REDO;
+    default:
+      return nullptr;
   }
 }
 
@@ -62,8 +69,8 @@ void on_activate(GtkMenuItem*, gpointer data) {
 guint keyval_of(const std::string& key) {
   if (key.size() == 1) return gdk_unicode_to_keyval(g_ascii_tolower(key[0]));
   static constexpr std::pair<std::string_view, const char*> renamed[] = {
-      {"Enter", "Return"},    {"Space", "space"},         {"Backspace", "BackSpace"},
-      {"PageUp", "Page_Up"},  {"PageDown", "Page_Down"},  {"Plus", "plus"},
+      {"Enter", "Return"},   {"Space", "space"},        {"Backspace", "BackSpace"},
+      {"PageUp", "Page_Up"}, {"PageDown", "Page_Down"}, {"Plus", "plus"},
       {"Minus", "minus"}};
   for (const auto& [ours, gdk] : renamed)
     if (key == ours) return gdk_keyval_from_name(gdk);
@@ -189,8 +196,8 @@ std::expected<void, std::string> popup_gtk_menu(const std::shared_ptr<MenuEntry>
   gdk_window_get_device_position(gdk, pointer, &x, &y, nullptr);
   const GdkRectangle at{x, y, 1, 1};
   GdkEvent* trigger = press_at(gdk, pointer, x, y);
-  gtk_menu_popup_at_rect(GTK_MENU(popup), gdk, &at, GDK_GRAVITY_NORTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, trigger);
+  gtk_menu_popup_at_rect(GTK_MENU(popup), gdk, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                         trigger);
   gdk_event_free(trigger);
   return {};
 }
@@ -219,8 +226,8 @@ void set_gtk_menu_bar(const std::shared_ptr<MenuEntry>& menu, WebKitWebView* vie
     g_object_set_data_full(G_OBJECT(top), accels_key, accels, g_object_unref);
   }
   auto* accels = static_cast<GtkAccelGroup*>(g_object_get_data(G_OBJECT(top), accels_key));
-  gtk_container_foreach(GTK_CONTAINER(bar), +[](GtkWidget* w, gpointer) { gtk_widget_destroy(w); },
-                        nullptr);
+  gtk_container_foreach(
+      GTK_CONTAINER(bar), +[](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);
   fill(GTK_MENU_SHELL(bar), {app.state(), window, accels}, *menu);
   gtk_widget_show_all(bar);
 }
