@@ -73,8 +73,11 @@ Attempt attempt_once(const std::filesystem::path& dir, const std::filesystem::pa
   if (guard.state == Guard::State::Busy) return {Attempt::Kind::Held, std::nullopt};
   const std::string content = std::to_string(platform::current_process_id()) + "\n";
   for (;;) {
-    auto made = platform::create_new_file(lock_path, content);
+    // Created empty, then written: a pid that cannot be written (a full file system) must not
+    // cost the lock, while a failed create-and-write would remove the file again.
+    auto made = platform::create_new_file(lock_path, {});
     if (made) {
+      (void)platform::write_file(lock_path, content);
       // Under the guard nobody can have replaced the file yet.
       Attempt acquired{Attempt::Kind::Acquired, std::nullopt};
       auto identity = platform::file_identity(lock_path);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <orvel/signin/device_lock.hpp>
 
@@ -78,6 +81,24 @@ TEST_F(DeviceLockTest, FreshOrFutureFileIsNotStale) {
     EXPECT_EQ(lock.error().kind, LockError::Kind::Busy);
     EXPECT_EQ(test::read_text(lock_file()), "99999\n");
   }
+}
+
+// A full file system lets the file be created but not written: the lock is held all the same.
+TEST_F(DeviceLockTest, PidThatCannotBeWrittenStillHoldsTheLock) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit no_bytes{};
+        ::getrlimit(RLIMIT_FSIZE, &no_bytes);
+        no_bytes.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &no_bytes);
+        auto lock = acquire_device_lock(dir(), 0ms);
+        if (!lock) std::_Exit(1);
+        if (!lock->held() || std::filesystem::file_size(lock_file()) != 0) std::_Exit(2);
+        release_device_lock(*lock);
+        std::_Exit(std::filesystem::exists(lock_file()) ? 3 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DeviceLockTest, DirectoryThatCannotBeMadeIsIo) {
