@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "deskview/app.hpp"
 #include "dispatcher.hpp"
@@ -19,6 +20,9 @@ namespace orvel::shell {
 namespace {
 
 constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
+// Says what the thread is for; Linux keeps only 15 bytes of a thread's name.
+constexpr std::string_view CONTEXT_THREAD_NAME = "gen-app-context";
+static_assert(CONTEXT_THREAD_NAME.size() <= 15);
 
 [[noreturn]] void stop(std::string_view message) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
@@ -29,7 +33,7 @@ constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
 // with a large stack, never on the main thread.
 deskview::AppContext build_context_on_own_thread() {
   std::optional<deskview::AppContext> context;
-  auto ran = platform::run_on_own_thread("generate-context", CONTEXT_THREAD_STACK, [&context] {
+  auto ran = platform::run_on_own_thread(CONTEXT_THREAD_NAME, CONTEXT_THREAD_STACK, [&context] {
     context.emplace();
     config::build_app_context(*context, config::embedded_assets());
   });
