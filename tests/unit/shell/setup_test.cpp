@@ -3,6 +3,7 @@
 #include "../common/test_env.hpp"
 #include "orvel/settings.hpp"
 #include "shell_fixture.hpp"
+#include "update_slot.hpp"
 
 namespace orvel::shell {
 namespace {
@@ -82,6 +83,40 @@ TEST(SetupStep, AnAddressNotStartingWithLowerCaseHttpOpensTheEmbeddedPage) {
     // The script still carries the start address as given.
     EXPECT_NE(s.init_scripts[0].text.find(start), std::string::npos);
   }
+}
+
+TEST(SetupStep, RegistersAnEmptyUpdateSlot) {
+  orvel::test::ScopedEnv env;
+  env.set("ORVEL_SHARED_SIGNIN", "0");
+  const std::string start(settings::START_ADDRESS);
+  auto app = test::build_shell_app(start);
+  EXPECT_EQ(app.state<UpdateSlot>(), nullptr);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(deskview::headless::run_setup(app).has_value());
+  testing::internal::GetCapturedStderr();
+  const UpdateSlot* slot = app.state<UpdateSlot>();
+  ASSERT_NE(slot, nullptr);
+  EXPECT_FALSE(slot->download.path);
+  EXPECT_EQ(slot->download.total, 0u);
+  EXPECT_EQ(slot->download.received, 0u);
+}
+
+TEST(SetupStep, AMainWindowTheFrameworkCannotCreateIsTheHookError) {
+  orvel::test::ScopedEnv env;
+  env.set("ORVEL_SHARED_SIGNIN", "0");
+  const std::string start(settings::START_ADDRESS);
+  auto app = test::build_shell_app(start);
+  // A window of that label already exists, so the framework refuses the second one.
+  auto taken =
+      deskview::WindowBuilder(app.handle(), "main", deskview::WindowUrl::app_file("index.html"))
+          .build();
+  ASSERT_TRUE(taken.has_value());
+  testing::internal::CaptureStderr();
+  auto setup = deskview::headless::run_setup(app);
+  testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(setup.has_value());
+  EXPECT_EQ(setup.error().code(), deskview::ErrorCode::LabelInUse);
+  EXPECT_EQ(app.windows().size(), 1u);
 }
 
 }  // namespace
