@@ -1,0 +1,58 @@
+// The stops of the main routine, seen from outside: the built program run as a child.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../common/test_env.hpp"
+#include "orvel/platform/process.hpp"
+
+namespace orvel::shell {
+namespace {
+
+const std::string PROGRAM = ORVEL_BINARY_DIR "/orvel-tarnel";
+
+std::string last_line(const std::string& text) {
+  std::string_view rest(text);
+  if (rest.ends_with('\n')) rest.remove_suffix(1);
+  const auto newline = rest.rfind('\n');
+  return std::string(newline == std::string_view::npos ? rest : rest.substr(newline + 1));
+}
+
+TEST(ShellMain, StopsWithAMessageAndAFailureStatus) {
+  ASSERT_TRUE(std::filesystem::exists(PROGRAM)) << "build orvel-tarnel first";
+  test::ScratchDir scratch;
+  test::ScopedEnv env;
+  // No display of any kind, so the framework cannot create its event loop; the sign-in state
+  // directory is one that the switch path may look at without touching the user's.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND"}) env.set(name, {});
+  env.set("ORVEL_SIGNIN_DIR", (scratch.path() / "signin").string());
+
+  const struct {
+    std::string name;
+    std::vector<std::string> args;
+    std::string message_start;
+  } cases[] = {
+      // The Unicode check comes before the switch scan: no state is reported.
+      {"an argument that is not UTF-8", {"\xFF"}, "argument 1 is not valid Unicode"},
+      {"not UTF-8 beside a switch",
+       {"--orvel-signin-state", "a\xC3"},
+       "argument 2 is not valid Unicode"},
+      {"no event loop", {}, "error while running orvel desktop shell: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto ran = platform::run_and_wait({.program = PROGRAM,
+                                             .args = c.args,
+                                             .stdin_mode = platform::Stdio::Null,
+                                             .stdout_mode = platform::Stdio::Capture,
+                                             .stderr_mode = platform::Stdio::Capture});
+    ASSERT_TRUE(ran.has_value()) << ran.error().message();
+    ASSERT_TRUE(ran->exit_code.has_value()) << "ended by a signal";
+    EXPECT_NE(*ran->exit_code, 0);
+    EXPECT_EQ(ran->out, "");
+    EXPECT_TRUE(last_line(ran->err).starts_with(c.message_start)) << ran->err;
+  }
+}
+
+}  // namespace
+}  // namespace orvel::shell
