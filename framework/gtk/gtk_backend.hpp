@@ -6,6 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "deskview/builtin_groups.hpp"
 #include "deskview/context.hpp"
 #include "gobject_ptr.hpp"
 #include "main_loop.hpp"
@@ -23,6 +24,7 @@ class GtkBackend final : public detail::Backend {
       const detail::NativeWindowSpec& spec, detail::WindowState& state) override;
   void run_loop() override;
   void quit_loop() override;
+  std::vector<CommandGroup> groups() override { return builtin_command_groups(gtk_toolkit()); }
 
   // The embedded front end, owned by the application.
   void serve_assets(const AssetReader* assets) { assets_ = assets; }

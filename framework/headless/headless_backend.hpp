@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "deskview/builtin_groups.hpp"
 #include "deskview/headless.hpp"
 #include "native.hpp"
 #include "state.hpp"
@@ -56,6 +57,7 @@ class HeadlessBackend final : public detail::Backend {
       const detail::NativeWindowSpec& spec, detail::WindowState& state) override;
   void run_loop() override;
   void quit_loop() override;
+  std::vector<CommandGroup> groups() override { return builtin_command_groups(plain_toolkit()); }
 
   // Wakes a waiting run_loop / pump; any thread.
   void wake();
