@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/test_env.hpp"
 #include "orvel/platform/args.hpp"
 #include "orvel/platform/temp_dir.hpp"
-#include "../common/test_env.hpp"
 
 namespace orvel::platform {
 namespace {

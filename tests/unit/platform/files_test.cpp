@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "orvel/platform/clock.hpp"
 #include "../common/test_env.hpp"
+#include "orvel/platform/clock.hpp"
 
 namespace orvel::platform {
 namespace {
