@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,9 +62,10 @@ class Switches : public ::testing::Test {
   static test::StandinServer& server() { return *server_; }
   fs::path state_dir() const { return root_->path() / "state"; }
 
-  // The program with the test's state directory and without a display.
-  Outcome tarnel(const std::vector<std::string>& args,
-                 const std::vector<std::string>& env = {}) const {
+  // The program with the test's state directory and without a display; `program_name` in
+  // place of its path as element 0 when given.
+  Outcome tarnel(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                 const std::optional<std::string>& program_name = std::nullopt) const {
     const char* binary = std::getenv("ORVEL_SWITCH_BINARY");
     if (binary == nullptr) {
       ADD_FAILURE() << "ORVEL_SWITCH_BINARY is not set";
@@ -73,6 +75,9 @@ class Switches : public ::testing::Test {
         "env",
         {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "ORVEL_SIGNIN_DIR=" + state_dir().string()}};
     spec.args.insert(spec.args.end(), env.begin(), env.end());
+    if (program_name) {
+      spec.args.insert(spec.args.end(), {"bash", "-c", "exec -a \"$0\" \"$@\"", *program_name});
+    }
     spec.args.push_back(binary);
     spec.args.insert(spec.args.end(), args.begin(), args.end());
     spec.stdin_mode = Stdio::Null;
@@ -198,6 +203,13 @@ TEST_F(Switches, StateWinsWhenBothAreGivenAndAddressesAreIgnored) {
   }
   EXPECT_EQ(stored(), RECORD);
   expect_run(tarnel({address, SIGNOUT}), RECORD_REMOVED);
+}
+
+TEST_F(Switches, SwitchAsTheProgramNameCounts) {
+  store_with_secret_tool(RECORD);
+  expect_run(tarnel({}, {}, STATE), SIGNED_IN);
+  expect_run(tarnel({"https://app.orvel.test/app/tarnel"}, {}, SIGNOUT), RECORD_REMOVED);
+  EXPECT_EQ(stored(), std::nullopt);
 }
 
 TEST_F(Switches, SharedSigninSwitchedOffIsIgnored) {
