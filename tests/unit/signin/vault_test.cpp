@@ -144,6 +144,16 @@ TEST_F(Vault, TextThatIsNoRecordReadsAsNoneAndStays) {
   }
 }
 
+// Unlike a text that is no record, a secret that is no text at all is an error of the vault.
+TEST_F(Vault, SecretThatIsNotTextIsAVaultError) {
+  tool_store(key_.service, "default", "\xff\xfe");
+  auto read = read_shared_record(key_);
+  ASSERT_FALSE(read);
+  EXPECT_FALSE(read.error().message.empty());
+  EXPECT_TRUE(vault_delete(key_));
+  EXPECT_TRUE(items(key_.service).empty());
+}
+
 TEST_F(Vault, SizeLimitOfTheWindowsCredentialHolds) {
   // 53 characters of syntax, 13 digits of updated_at: 1,214 for the two texts fill 1,280.
   const std::string user_id(64, 'u');
