@@ -31,9 +31,13 @@ TEST(SpdSayRate, FollowsTheSinglePrecisionFormula) {
     float rate;
     std::int32_t expected;
   } cases[] = {
+      // clang-format off
       {1.0f, 0},   {0.5f, -50},  {1.5f, 50},  {2.0f, 100},  {2.5f, 100},   {10.0f, 100},
       {inf, 100},  {0.1f, -90},  {0.0f, -90}, {-3.0f, -90}, {-inf, -90},   {1.005f, 0},
       {1.006f, 1}, {0.994f, -1}, {1.25f, 25}, {1.125f, 13}, {0.125f, -88},
+      // In single precision the product is exactly -89.5 and -88.5; in double a little above.
+      {0.105f, -90}, {0.115f, -89},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(spd_say_rate(c.rate), c.expected) << "rate " << c.rate;
