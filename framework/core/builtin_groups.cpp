@@ -19,6 +19,7 @@ class PlainToolkit final : public Toolkit {
   std::optional<MonitorInfo> current_monitor(PlatformWebView&) override { return std::nullopt; }
   std::optional<LogicalPosition> cursor_position(PlatformWebView&) override { return std::nullopt; }
   void toggle_devtools(PlatformWebView&) override {}
+  std::optional<WebViewBounds> webview_bounds(PlatformWebView&) override { return std::nullopt; }
   std::expected<void, std::string> popup_menu(const std::shared_ptr<detail::MenuEntry>&,
                                               PlatformWebView&, const AppHandle&,
                                               const std::string&) override {

@@ -77,6 +77,23 @@ Json labels(const AppHandle& app, bool as_webviews) {
   return out;
 }
 
+// The web view's place in its window, as the toolkit tells it, else the whole window.
+GroupCommand webview_bounds(std::string_view name, std::shared_ptr<Toolkit> toolkit, bool size) {
+  return {name, [toolkit = std::move(toolkit), size](Invoke& call) -> Reply {
+            auto w = target_window(call);
+            if (!w) return std::unexpected(w.error());
+            auto bounds = on_webview<std::optional<WebViewBounds>>(
+                *w, [&](PlatformWebView& v) { return toolkit->webview_bounds(v); });
+            if (!bounds) return std::unexpected(bounds.error());
+            if (!*bounds) {
+              auto facts = w->facts();
+              if (!facts) return std::unexpected(facts.error().text());
+              *bounds = WebViewBounds{{0, 0}, facts->inner_size};
+            }
+            return size ? size_json((*bounds)->size) : position_json((*bounds)->position);
+          }};
+}
+
 }  // namespace
 
 CommandGroup window_group(std::shared_ptr<Toolkit> toolkit) {
@@ -147,12 +164,8 @@ CommandGroup webview_group(std::shared_ptr<Toolkit> toolkit) {
       "webview",
       {
           {"get_all_webviews", [](Invoke& call) -> Reply { return labels(call.app(), true); }},
-          // The web view fills its window's content area.
-          from_facts("webview_position",
-                     [](const WindowFacts&) {
-                       return position_json(LogicalPosition{0, 0});
-                     }),
-          from_facts("webview_size", [](const WindowFacts& f) { return size_json(f.inner_size); }),
+          webview_bounds("webview_position", toolkit, false),
+          webview_bounds("webview_size", toolkit, true),
           from_toolkit("internal_toggle_devtools", toolkit,
                        [](Toolkit& t, PlatformWebView& v) {
                          t.toggle_devtools(v);

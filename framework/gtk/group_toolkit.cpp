@@ -142,6 +142,18 @@ class GtkToolkit final : public Toolkit {
       webkit_web_inspector_show(inspector);
   }
 
+  std::optional<WebViewBounds> webview_bounds(PlatformWebView& webview) override {
+    GtkWidget* view = GTK_WIDGET(view_of(webview));
+    GtkWindow* window = window_of(view_of(webview));
+    int x = 0, y = 0;
+    if (!window || !gtk_widget_get_realized(view) ||
+        !gtk_widget_translate_coordinates(view, GTK_WIDGET(window), 0, 0, &x, &y))
+      return std::nullopt;
+    return WebViewBounds{{double(x), double(y)},
+                         {double(gtk_widget_get_allocated_width(view)),
+                          double(gtk_widget_get_allocated_height(view))}};
+  }
+
   std::expected<void, std::string> popup_menu(const std::shared_ptr<detail::MenuEntry>& menu,
                                               PlatformWebView& webview, const AppHandle& app,
                                               const std::string& window) override {

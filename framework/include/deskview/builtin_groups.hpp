@@ -40,6 +40,11 @@ struct WindowTraits {
   bool dark_theme = false;
 };
 
+struct WebViewBounds {
+  LogicalPosition position;
+  LogicalSize size;
+};
+
 // 8 bits per channel, rows from the top, no padding.
 struct RgbaImage {
   std::uint32_t width = 0, height = 0;
@@ -66,6 +71,9 @@ class Toolkit {
   [[nodiscard]] virtual std::optional<LogicalPosition> cursor_position(
       PlatformWebView& webview) = 0;
   virtual void toggle_devtools(PlatformWebView& webview) = 0;
+  // Where the web view sits in its window (below a menu bar, say); nothing when the toolkit
+  // cannot tell, and the web view is then taken to fill the window.
+  [[nodiscard]] virtual std::optional<WebViewBounds> webview_bounds(PlatformWebView& webview) = 0;
 
   // Main thread; `webview` is that of the window labelled `window`, where a click on an item is
   // reported. Shows `menu` at the pointer over that window.

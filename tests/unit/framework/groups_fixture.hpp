@@ -19,6 +19,7 @@ class FakeToolkit final : public Toolkit {
   std::vector<MonitorInfo> monitor_list;
   std::optional<std::size_t> primary, current;  // indexes into monitor_list
   std::optional<LogicalPosition> cursor;
+  std::optional<WebViewBounds> bounds;
   WindowTraits traits;
   int devtools_toggles = 0;
   std::vector<std::string> popups;     // window labels
@@ -42,6 +43,7 @@ class FakeToolkit final : public Toolkit {
   std::optional<MonitorInfo> current_monitor(PlatformWebView&) override { return at(current); }
   std::optional<LogicalPosition> cursor_position(PlatformWebView&) override { return cursor; }
   void toggle_devtools(PlatformWebView&) override { ++devtools_toggles; }
+  std::optional<WebViewBounds> webview_bounds(PlatformWebView&) override { return bounds; }
   std::expected<void, std::string> popup_menu(const std::shared_ptr<detail::MenuEntry>&,
                                               PlatformWebView&, const AppHandle&,
                                               const std::string& window) override {

@@ -152,6 +152,10 @@ TEST_F(WindowGroupTest, WebViewGroup) {
             Json({{"x", 0}, {"y", 0}}));
   EXPECT_EQ(value("webview", "webview_size", {{"label", "tool-1"}}),
             Json({{"width", 300}, {"height", 200}}));
+  // Below a menu bar, as the toolkit tells.
+  toolkit->bounds = WebViewBounds{{0, 24}, {300, 176}};
+  EXPECT_EQ(value("webview", "webview_position"), Json({{"x", 0}, {"y", 24}}));
+  EXPECT_EQ(value("webview", "webview_size"), Json({{"width", 300}, {"height", 176}}));
   EXPECT_EQ(value("webview", "internal_toggle_devtools"), nullptr);
   EXPECT_EQ(toolkit->devtools_toggles, 1);
   EXPECT_EQ(error("webview", "internal_toggle_devtools", {{"label", "gone"}}),

@@ -56,6 +56,14 @@ const PNG = 'iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADklEQVR4nGP4z8AAQg0
   await new Promise((done) => { const check = () => clicks.length == 2 ? done() : setTimeout(check, 5); check(); });
   r.clicks = clicks;
   r.popup = await call('plugin:menu|popup', { rid: file.rid });
+  // The bar takes its room once GTK has laid the window out anew.
+  for (let frame = 0; frame < 300; frame++) {
+    r.webview_position = await call('plugin:webview|webview_position');
+    if (r.webview_position.ok && r.webview_position.ok.y > 0) break;
+    await new Promise((done) => requestAnimationFrame(done));
+  }
+  r.webview_size = await call('plugin:webview|webview_size');
+  r.inner_size = await call('plugin:window|inner_size');
   await invoke('report', r);
 })();
 </script></body></html>)";
@@ -88,6 +96,9 @@ AppContext groups_context() {
                           "plugin:window|theme",
                           "plugin:window|is_closable",
                           "plugin:webview|get_all_webviews",
+                          "plugin:webview|webview_position",
+                          "plugin:webview|webview_size",
+                          "plugin:window|inner_size",
                           "plugin:app|version",
                           "plugin:path|resolve_directory",
                           "plugin:image|from_bytes",
@@ -223,6 +234,12 @@ TEST(GtkGroups, QueriesImagesAndMenusFromAPage) {
   EXPECT_EQ(r["bar_items"], Json({"Fichier"}));
   EXPECT_EQ(r["clicks"], Json({"hello", "hello"}));
   EXPECT_EQ(r["popup"], Json({{"ok", nullptr}}));
+  const double bar = r["webview_position"]["ok"]["y"].get<double>();
+  EXPECT_GT(bar, 0) << r["webview_position"];
+  EXPECT_EQ(r["webview_position"]["ok"]["x"], 0);
+  EXPECT_EQ(r["webview_size"]["ok"]["height"].get<double>() + bar,
+            r["inner_size"]["ok"]["height"].get<double>())
+      << r["webview_size"] << r["inner_size"];
 }
 
 }  // namespace
