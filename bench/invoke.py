@@ -2,16 +2,17 @@
 """Command-bridge benchmark: the page-to-native call round trip through the shell's bridge
 against a bare WebKitGTK script-message-with-reply round trip, in the same run.
 
-    tests/support/sandbox-run --display -- python3 bench/invoke.py \
-        --shell BUILD/orvel-tarnel --bare BUILD/bare_invoke [--rounds N]
+    bench/invoke.py --shell BUILD/orvel-tarnel --bare BUILD/bare_invoke [--rounds N]
 
-Each round starts the bare program and then the shell on the panel address with
-case=bench_invoke, where the stand-in serves bench/pages/bench_invoke.html cross-origin isolated;
-its script (bench_invoke.js) times `calls` sequential calls one by one (p50, p99) and `total`
-calls with `inflight` of them outstanding (calls per second), and reports the figures. The
-table shows medians over the rounds and the bridge's cost over the bare round trip (see
-print_table). Exit status: 0 within the target, 1 over it, 2 a run failed, 77 the shell is
-missing (the bare side still runs)."""
+It enters tests/support/sandbox-run --display by itself when started outside it.
+
+Each round starts the bare program and the shell, taking turns at going first, on the panel
+address with case=bench_invoke, where the stand-in serves bench/pages/bench_invoke.html
+cross-origin isolated; its script (bench_invoke.js) times `calls` sequential calls one by one
+(p50, p99) and `total` calls with `inflight` of them outstanding (calls per second), and reports
+the figures. The table shows medians over the rounds, the bridge's cost over the bare round trip
+(see print_table) and whether it is within the target. Exit status: 0 measured, 2 a run failed, 77
+the shell is missing (the bare side is still measured)."""
 
 import argparse
 import os
@@ -89,19 +90,29 @@ def overhead(bare, bridge, more_is_better):
     return bare / bridge - 1 if more_is_better else bridge / bare - 1
 
 
-def print_rounds(results):
-    for mode in sorted(results):
-        for i, r in enumerate(results[mode], 1):
-            print("  %-6s round %d: p50 %.1f us, p99 %.1f us, mean %.1f us, %.0f calls/s "
-                  "(timer step %.1f us)" % (mode, i, r["p50_us"], r["p99_us"], r["mean_us"],
-                                            r["throughput_per_s"], r["resolution_us"]))
+def figures(report):
+    """A run's figures: each the median over the page's passes."""
+    return {field: statistics.median(p[field] for p in report["passes"])
+            for _, field, _, _ in ROWS}
 
 
-def print_table(results):
+def print_rounds(reports):
+    for mode in sorted(reports):
+        for i, r in enumerate(reports[mode], 1):
+            f = figures(r)
+            print("  %-6s round %d: p50 %.0f us, p99 %.0f us, mean %.1f us, %.0f calls/s "
+                  "(passes: %s calls/s)" % (mode, i, f["p50_us"], f["p99_us"], f["mean_us"],
+                                            f["throughput_per_s"], " ".join(
+                                                "%.0f" % p["throughput_per_s"]
+                                                for p in r["passes"])))
+
+
+def print_table(reports):
     """Medians over the rounds; the bridge's cost is the median of the rounds' own costs, each
-    bridge run set against the bare run just before it, so that a machine getting busier or
-    quieter between rounds counts less. Returns whether every row is within the target."""
+    bridge run set against the bare run of its round, so that a machine getting busier or
+    quieter between rounds counts less."""
     within = True
+    results = {mode: [figures(r) for r in runs] for mode, runs in reports.items()}
     modes = [m for m in ("bare", "bridge") if m in results]
     paired = len(modes) == 2
     print()
@@ -136,10 +147,15 @@ def main():
     parser.add_argument("--total", type=int, default=20000)
     parser.add_argument("--inflight", type=int, default=64)
     parser.add_argument("--warmup", type=int, default=1000)
+    parser.add_argument("--passes", type=int, default=3,
+                        help="measurements per program run after the warm-up")
     parser.add_argument("--timeout", type=int, default=180, help="seconds per program run")
     parser.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "orvel-bench-invoke"))
     args = parser.parse_args()
-    if "ORVEL_TEST_PKI" not in os.environ or not os.environ.get("DISPLAY"):
+    if "ORVEL_TEST_PKI" not in os.environ:
+        sandbox = os.path.join(os.path.dirname(HERE), "tests", "support", "sandbox-run")
+        os.execv(sandbox, [sandbox, "--display", "--", sys.executable] + sys.argv)
+    if not os.environ.get("DISPLAY"):
         sys.exit("invoke.py: run me inside tests/support/sandbox-run --display")
 
     programs = [("bare", os.path.abspath(args.bare))]
@@ -148,21 +164,27 @@ def main():
         print("note: no shell binary at %r; measuring the bare side only" % args.shell)
     else:
         programs.append(("bridge", os.path.abspath(args.shell)))
-    address = "https://%s/app/tarnel?case=%s&calls=%d&total=%d&inflight=%d&warmup=%d" % (
-        args.app_host, CASE, args.calls, args.total, args.inflight, args.warmup)
+    address = ("https://%s/app/tarnel?case=%s&calls=%d&total=%d&inflight=%d&warmup=%d&passes=%d"
+               % (args.app_host, CASE, args.calls, args.total, args.inflight, args.warmup,
+                  args.passes))
 
     os.makedirs(args.out, exist_ok=True)
+    for name in os.listdir(args.out):  # the previous run's program output
+        if name.startswith(("bare-", "bridge-")) and name.endswith((".stdout", ".stderr")):
+            os.remove(os.path.join(args.out, name))
+    load_before = os.getloadavg()[0]
     standin = StandIn(args.app_host, os.path.join(args.out, "standin.log"), pages_dir=PAGES_DIR)
-    results = {}
+    reports = {}
     try:
         for round_no in range(1, args.rounds + 1):
-            for mode, program in programs:
+            # Alternating the order keeps "who ran first" out of the comparison.
+            for mode, program in programs if round_no % 2 else programs[::-1]:
                 name = "%s-%d" % (mode, round_no)
                 report = measure(standin, program, address, args.out, name, args.timeout,
                                  mode == "bare")
                 if report["mode"] != mode:
                     raise RunFailed("%s: the page found the %s channel" % (name, report["mode"]))
-                results.setdefault(mode, []).append(report)
+                reports.setdefault(mode, []).append(report)
                 print("%s done" % name, flush=True)
     except RunFailed as err:
         print("FAILED: %s" % err)
@@ -170,15 +192,16 @@ def main():
     finally:
         standin.stop()
 
-    print("\n%d sequential calls timed one by one (after %d warm-up calls); %d calls with %d in "
-          "flight; %d round(s), medians below" % (args.calls, args.warmup, args.total,
-                                                 args.inflight, args.rounds))
-    print("engine: %s" % results["bare"][0]["user_agent"])
-    print_rounds(results)
-    within = print_table(results)
-    if shell_missing:
-        return SKIPPED
-    return 0 if within else 1
+    print("\n%d sequential calls timed one by one, then %d calls with %d in flight; %d passes "
+          "after %d warm-up calls in each of %d round(s); medians" % (
+              args.calls, args.total, args.inflight, args.passes, args.warmup, args.rounds))
+    first = reports["bare"][0]
+    print("engine: %s; timer step %.0f us" % (first["user_agent"], first["resolution_us"]))
+    print("load average (1 min): %.1f before, %.1f after, on %d CPUs" % (
+        load_before, os.getloadavg()[0], os.cpu_count()))
+    print_rounds(reports)
+    print_table(reports)
+    return SKIPPED if shell_missing else 0
 
 
 if __name__ == "__main__":

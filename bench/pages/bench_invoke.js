@@ -1,7 +1,8 @@
 // Times page calls once the page has loaded, then reports the figures as one "bench-invoke"
 // report. In the shell it calls orvel_app_ready through the page API; in bench/bare_invoke it
 // posts the same message to the bare handler and parses the reply text as the page API does.
-// Query: calls (sequential, timed one by one), total and inflight (throughput), warmup.
+// Query: calls (sequential, timed one by one), total and inflight (throughput), warmup, and
+// passes (how many times both measurements run after the warm-up).
 // Served in a cross-origin isolated page (bench_invoke.html), where performance.now() steps
 // by 20 us instead of 1 ms.
 (function () {
@@ -15,6 +16,7 @@
   var TOTAL = count("total", 20000);
   var INFLIGHT = count("inflight", 64);
   var WARMUP = count("warmup", 1000);
+  var PASSES = count("passes", 3);
 
   function report(kind, data) {
     var body = Object.assign({ kind: kind, case: "bench_invoke", href: location.href }, data);
@@ -85,6 +87,23 @@
     return performance.now() - t0;
   }
 
+  async function pass(call) {
+    var samples = new Float64Array(CALLS);
+    var t0 = performance.now();
+    await sequential(call, CALLS, samples);
+    var sequentialMs = performance.now() - t0;
+    var elapsedMs = await inFlight(call, TOTAL, INFLIGHT);
+    var sorted = Array.from(samples).sort(function (a, b) { return a - b; });
+    return {
+      p50_us: percentile(sorted, 0.5),
+      p99_us: percentile(sorted, 0.99),
+      min_us: sorted[0],
+      max_us: sorted[sorted.length - 1],
+      mean_us: sequentialMs * 1000 / CALLS,
+      throughput_per_s: TOTAL / (elapsedMs / 1000),
+    };
+  }
+
   async function run() {
     var picked = pickCall();
     if (!picked) {
@@ -93,24 +112,15 @@
     }
     try {
       await sequential(picked.call, WARMUP, null);
-      var samples = new Float64Array(CALLS);
-      var t0 = performance.now();
-      await sequential(picked.call, CALLS, samples);
-      var sequentialMs = performance.now() - t0;
-      var elapsedMs = await inFlight(picked.call, TOTAL, INFLIGHT);
-      var sorted = Array.from(samples).sort(function (a, b) { return a - b; });
+      var passes = [];
+      for (var i = 0; i < PASSES; i++) passes.push(await pass(picked.call));
       report("bench-invoke", {
         mode: picked.mode,
         calls: CALLS,
-        p50_us: percentile(sorted, 0.5),
-        p99_us: percentile(sorted, 0.99),
-        min_us: sorted[0],
-        max_us: sorted[sorted.length - 1],
-        mean_us: sequentialMs * 1000 / CALLS,
-        resolution_us: resolutionUs(),
         total: TOTAL,
         inflight: INFLIGHT,
-        throughput_per_s: TOTAL / (elapsedMs / 1000),
+        passes: passes,
+        resolution_us: resolutionUs(),
         isolated: self.crossOriginIsolated === true,
         user_agent: navigator.userAgent,
       });
