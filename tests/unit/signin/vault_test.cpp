@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <orvel/platform/process.hpp>
@@ -28,8 +29,13 @@ platform::ProcessResult run(std::vector<std::string> args) {
 
 struct Item {
   std::string secret;
+  // The item's type; secret-tool shows it only when its property cache has it.
+  std::optional<std::string> schema;
   std::map<std::string, std::string> attributes;
 };
+
+// The type the Secret Service gives an item stored without a schema.
+constexpr const char* GENERIC_SCHEMA = "org.freedesktop.Secret.Generic";
 
 // Every item of the service, as secret-tool lists them.
 std::vector<Item> items(const std::string& service) {
@@ -44,7 +50,7 @@ std::vector<Item> items(const std::string& service) {
     const std::string name = line.substr(0, eq);
     const std::string value = line.substr(eq + 3);
     if (name == "secret") found.back().secret = value;
-    if (name == "schema") found.back().attributes["xdg:schema"] = value;
+    if (name == "schema") found.back().schema = value;
     if (name.starts_with("attribute.")) found.back().attributes[name.substr(10)] = value;
   }
   return found;
@@ -92,6 +98,7 @@ TEST_F(Vault, StoredRecordReadsBackAndIsOneItemWithTheSharedAttributes) {
   EXPECT_EQ(found[0].attributes["username"], "shared");
   EXPECT_EQ(found[0].attributes["target"], "default");
   EXPECT_EQ(found[0].attributes.size(), 3u);
+  EXPECT_EQ(found[0].schema.value_or(GENERIC_SCHEMA), GENERIC_SCHEMA);
 
   // Storing again replaces the item.
   auto second = new_shared_record("user-2", TOKEN + "x");
