@@ -146,12 +146,21 @@ def test_app_ready_replies_null_on_the_application_host_at_any_path_query_or_por
         s.apps[-1].stop()
 
 
+def not_refused_by_acl(seen):
+    """an answer other than the refusal by the capability"""
+    return seen.get("none") is None and "not allowed by ACL" not in str(seen.get("err", ""))
+
+
 def test_a_top_level_page_gets_only_what_its_host_is_granted(s):
     calls = [["orvel_app_ready", {}], ["orvel_gate_show", {}], ["plugin:window|is_visible", {}],
              ["plugin:app|version", {}], ["plugin:tray|new", {}], ["vimo_devtools", {}]]
     granted = [err(NOT_OWN_READY), err(NOT_OWN_GATE), ok(True), ok("1.0.0"),
                err("plugin tray not found"), err(NOT_FOUND % "vimo_devtools")]
     refused = [err(ACL % c[0]) for c in calls]
+    # The framework's channel-data fetch is exempt from the check on every page.
+    calls.append(["plugin:__deskview|fetch_channel_data", {"id": 1}])
+    granted.append(not_refused_by_acl)
+    refused.append(not_refused_by_acl)
     cases = [
         # other hosts of the platform domain, at any depth: granted, but not the own page
         ("https://deep.sub.orvel.test", granted),
