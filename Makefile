@@ -4,7 +4,7 @@ TEST_SETTINGS = -DORVEL_TEST_BUILD=ON \
   -DORVEL_APP_HOST=app.orvel.test \
   -DORVEL_PLATFORM_DOMAIN=orvel.test \
   -DORVEL_SIBLING_PRODUCT_HOST=vimo.orvel.test \
-  -DORVEL_SIGNIN_VAULT_SERVICE=orvel-test-signin \
+  -DORVEL_SIGNIN_VAULT_SERVICE=test.orvel.desktop.signin \
   -DORVEL_APP_IDENTIFIER=test.orvel.desktop.tarnel
 
 .PHONY: run test setup build build-test
