@@ -8,7 +8,6 @@ namespace deskview::gtk {
 namespace {
 
 constexpr const char* channel_name = "deskview";
-constexpr std::size_t max_withheld = 256;
 
 int pixels(double logical) {
   return static_cast<int>(std::lround(logical));
@@ -82,12 +81,16 @@ class EngineReplySink final : public detail::ReplySink {
   std::shared_ptr<detail::MainLoop> loop_;
 };
 
+// The whole text, NULs included: a name cut at its first NUL would be another name.
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
   auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
   if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-  gchar* text = jsc_value_to_string(value.get());
-  std::string out(text ? text : "");
-  g_free(text);
+  GBytes* bytes = jsc_value_to_string_as_bytes(value.get());
+  if (!bytes) return std::string();
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string out(data ? data : "", size);
+  g_bytes_unref(bytes);
   return out;
 }
 
@@ -178,20 +181,18 @@ void GtkWindowView::connect_signals() {
 gboolean GtkWindowView::on_message(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer data) {
   auto& self = *static_cast<GtkWindowView*>(data);
-  if (!jsc_value_is_object(value)) return TRUE;
-  detail::PageMessage message;
-  auto key = string_property(value, "key");
-  auto command = string_property(value, "cmd");
-  if (!key || !command) return TRUE;
-  message.key = std::move(*key);
-  message.command = std::move(*command);
   auto engine =
       std::make_unique<EngineReply>(reply, jsc_value_get_context(value), self.state_.loop);
-  if (!detail::accepts_key(self.state_, message.key)) {
-    if (self.withheld_.size() == max_withheld) self.withheld_.pop_front();
+  // A message without the key (no key, or no object at all) is one with a wrong key.
+  auto key = jsc_value_is_object(value) ? string_property(value, "key") : std::nullopt;
+  if (!key || !detail::accepts_key(self.state_, *key)) {
     self.withheld_.push_back(std::move(engine));
     return TRUE;
   }
+  detail::PageMessage message;
+  message.key = std::move(*key);
+  // With the right key every call is answered; one without a command name is refused by name.
+  message.command = string_property(value, "cmd").value_or("");
   if (auto bytes = string_property(value, "bytes")) {
     gsize length = 0;
     guchar* data = g_base64_decode(bytes->c_str(), &length);

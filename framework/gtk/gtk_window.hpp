@@ -76,7 +76,8 @@ class GtkWindowView final : public detail::NativeWindow, public PlatformWebView 
   std::deque<std::function<void()>> waiting_;
   std::vector<std::function<void(PlatformWebView&, const LoadFailure&)>> load_failed_;
   // Engine replies of calls with a wrong key. The engine answers a reply object that is let go,
-  // so these are kept, unanswered, until their document is gone (a few, the oldest go first).
+  // so these are kept, unanswered, until their document is gone. Each stands for a pending
+  // promise that the posting document keeps as well.
   std::deque<std::unique_ptr<EngineReply>> withheld_;
 };
 

@@ -3,11 +3,9 @@
 // child process (run() ends the process); the page's findings come back in a file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "child_app.hpp"
 #include "deskview/app.hpp"
 #include "deskview/args.hpp"
 #include "deskview/async.hpp"
@@ -15,6 +13,8 @@
 
 namespace deskview {
 namespace {
+
+using namespace std::string_literals;
 
 const char* const page = R"(<!doctype html><html><body><script>
 window.__pageSawInit = window.__initSawApi === true;
@@ -26,9 +26,20 @@ window.__pageSawInit = window.__initSawApi === true;
   r.refused = await settle(api.core.invoke('not_granted'));
   r.plugin_missing = await settle(api.core.invoke('plugin:tray|new'));
   r.bytes = await settle(api.core.invoke('bytes', new Uint8Array([1, 2, 255])));
-  r.keyless = 'pending';
-  window.webkit.messageHandlers.deskview.postMessage({ key: 'wrong', cmd: 'echo', args: '{}' })
-    .then((v) => { r.keyless = 'resolved'; }, (e) => { r.keyless = 'rejected: ' + e; });
+  r.nul_name = await settle(api.core.invoke('echo\u0000x'));
+  // Straight to the channel, past the page API: messages with a wrong key, none, or no object,
+  // and many of them; r.answered counts the answers each kind got.
+  r.answered = {};
+  const unanswered = (name, message) => {
+    r.answered[name] = 0;
+    window.webkit.messageHandlers.deskview.postMessage(message)
+      .then(() => { r.answered[name] += 1; }, () => { r.answered[name] += 1; });
+  };
+  unanswered('wrong_key', { key: 'wrong', cmd: 'echo', args: '{}' });
+  unanswered('no_key', { cmd: 'echo', args: '{}' });
+  unanswered('number_key', { key: 0, cmd: 'echo', args: '{}' });
+  unanswered('not_object', 'echo');
+  for (let i = 0; i < 300; i++) unanswered('flood_' + i, { key: 'x' + i, cmd: 'echo' });
   const heard = [];
   const unlisten = await api.event.listen('tick', (e) => heard.push(e.payload));
   r.retitled = await settle(api.core.invoke('retitle_from_worker'));
@@ -109,17 +120,7 @@ bool handle(Invoke call, const std::filesystem::path& report) {
     if (!window) return std::unexpected(window.error());
     return {};
   });
-  auto app = builder.build(smoke_context());
-  if (!app) {
-    std::fprintf(stderr, "%s\n", app.error().text().c_str());
-    std::_Exit(2);
-  }
-  // A safety net for a page that never reports; not a timing of the test.
-  std::thread([] {
-    std::this_thread::sleep_for(std::chrono::seconds(90));
-    std::_Exit(3);
-  }).detach();
-  app->run();
+  testing::run_child_app(builder, smoke_context());
 }
 
 TEST(GtkSmoke, PageApiBridgeAndEventsInARealWindow) {
@@ -127,12 +128,9 @@ TEST(GtkSmoke, PageApiBridgeAndEventsInARealWindow) {
   // Forked without a new exec, so the child writes where this process reads; GTK starts in
   // the child only.
   GTEST_FLAG_SET(death_test_style, "fast");
-  const auto report = std::filesystem::temp_directory_path() /
-                      ("deskview-smoke-" + std::to_string(::getpid()) + ".json");
+  const auto report = testing::report_path("smoke");
   EXPECT_EXIT(run_app(report), ::testing::ExitedWithCode(0), "");
-  std::ifstream in(report);
-  const Json r = Json::parse(in, nullptr, false);
-  std::filesystem::remove(report);
+  const Json r = testing::take_report(report);
   ASSERT_FALSE(r.is_discarded());
 
   EXPECT_EQ(r["page_saw_init"], true);
@@ -140,7 +138,10 @@ TEST(GtkSmoke, PageApiBridgeAndEventsInARealWindow) {
   EXPECT_EQ(r["refused"], (Json{{"err", "Command not_granted not allowed by ACL"}}));
   EXPECT_EQ(r["plugin_missing"], (Json{{"err", "plugin tray not found"}}));
   EXPECT_EQ(r["bytes"], (Json{{"ok", {1, 2, 255}}}));
-  EXPECT_EQ(r["keyless"], "pending");
+  // The whole name is checked, not the part before its NUL.
+  EXPECT_EQ(r["nul_name"], (Json{{"err", "Command echo\0x not allowed by ACL"s}}));
+  ASSERT_EQ(r["answered"].size(), 304u);
+  for (const auto& [kind, answers] : r["answered"].items()) EXPECT_EQ(answers, 0) << kind;
   EXPECT_EQ(r["retitled"], (Json{{"ok", {{"title", "retitled"}, {"on_worker", true}}}}));
   EXPECT_EQ(r["heard"], (Json::array({{{"text", hostile}}})));
   EXPECT_EQ(r["location"], "deskview://localhost/index.html");
