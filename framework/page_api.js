@@ -36,17 +36,19 @@
     return toBase64(binary);
   }
 
+  // The message is made in one literal: assigning a field to an object that holds the key would
+  // run a setter that the page may have put on Object.prototype, with the key in reach.
   function message(command, args) {
-    var m = { key: KEY, cmd: StringCtor(command) };
+    var cmd = StringCtor(command);
     if (args instanceof ArrayBufferCtor) {
-      m.bytes = base64(new Uint8ArrayCtor(args));
-    } else if (isView(args)) {
-      m.bytes = base64(new Uint8ArrayCtor(args.buffer, args.byteOffset, args.byteLength));
-    } else {
-      var text = args === undefined ? '{}' : stringify(args);
-      m.args = text === undefined ? 'null' : text;
+      return { key: KEY, cmd: cmd, bytes: base64(new Uint8ArrayCtor(args)) };
     }
-    return m;
+    if (isView(args)) {
+      var view = new Uint8ArrayCtor(args.buffer, args.byteOffset, args.byteLength);
+      return { key: KEY, cmd: cmd, bytes: base64(view) };
+    }
+    var text = args === undefined ? '{}' : stringify(args);
+    return { key: KEY, cmd: cmd, args: text === undefined ? 'null' : text };
   }
 
   function errorText(e) {

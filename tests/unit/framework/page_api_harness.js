@@ -63,14 +63,20 @@ async function main() {
   vm.runInContext(input.delivery_script, context);
   results.heard_after_unlisten = heard.length;
 
-  // A page that replaces built-ins after the injection sees neither the key nor the replies.
+  // A page that replaces built-ins after the injection, or puts setters on Object.prototype for
+  // the message's fields, sees neither the key nor the replies.
   const seen = [];
   vm.runInContext('JSON.stringify = function (v) { leak(v); return "{}"; };' +
                   'JSON.parse = function (t) { leak(t); return {}; };' +
-                  'window.webkit.messageHandlers.deskview.postMessage = function (m) { leak(m); };',
+                  'window.webkit.messageHandlers.deskview.postMessage = function (m) { leak(m); };' +
+                  '["key", "cmd", "args", "bytes"].forEach(function (name) {' +
+                  '  Object.defineProperty(Object.prototype, name, { configurable: true,' +
+                  '    set: function (v) { leak(this.key); } }); });',
                   Object.assign(context, { leak: (v) => seen.push(v) }));
   answer = () => Promise.resolve(input.ok_envelope);
   results.after_tampering = await outcome(api.core.invoke('echo', {}));
+  await outcome(api.core.invoke('raw', new Uint8Array([1])));
+  await outcome(api.core.invoke('raw', new Uint8Array([1]).buffer));
   results.leaked = seen.length;
   results.api_frozen = vm.runInContext(
       'window.__DESKVIEW__ = 1; window.__DESKVIEW__.core.invoke = null;' +
