@@ -74,7 +74,8 @@ std::expected<double, std::string> read_number(const Json& v) {
 std::expected<std::uint64_t, std::string> read_u64(const Json& v) {
   constexpr std::string_view wanted = "an unsigned 64-bit integer";
   if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-  if (v.is_number_integer()) {  // signed, so negative here
+  if (v.is_number_integer()) {  // parsed text gives this type only below 0; a built value may not
+    if (v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
     return std::unexpected("expected " + std::string(wanted) + ", got a negative number");
   }
   if (v.is_number_float()) {

@@ -107,6 +107,12 @@ TEST_F(ArgsTest, DecodesEachKindOverJsonValues) {
   }
 }
 
+TEST_F(ArgsTest, U64TakesAnIntegerBuiltAsSigned) {
+  // Parsed text holds 5 as unsigned; a value built in code holds it as a signed integer.
+  EXPECT_EQ(args::u64(call(Json{{"k", 5}}), "k").value(), 5u);
+  EXPECT_FALSE(args::u64(call(Json{{"k", -5}}), "k"));
+}
+
 TEST_F(ArgsTest, F32KeepsSinglePrecision) {
   auto rate = args::optional_f32(call(Json{{"k", 0.1}}), "k");
   ASSERT_TRUE(rate && *rate);
