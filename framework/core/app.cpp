@@ -75,12 +75,9 @@ std::vector<Window> AppHandle::windows() const {
 
 void AppHandle::exit(int code) const {
   auto state = state_;
-  const bool posted = state->loop->post([state, code] {
-    state->exit_code = code;
-    state->exit_requested = true;
-    state->backend->quit_loop();
-  });
-  if (!posted) end_process(code);
+  state->exit.request(code);
+  if (!state->loop->post([state] { state->backend->quit_loop(); }))
+    end_process(state->exit.requested().value_or(code));
 }
 
 asio::thread_pool& AppHandle::worker_pool() const {
@@ -106,7 +103,7 @@ void App::run() {
   });
   state->backend->run_loop();
   state->loop->close();
-  end_process(state->exit_code);
+  end_process(state->exit.requested().value_or(0));
 }
 
 AppBuilder::AppBuilder() : invoke_key_(random_key()) {

@@ -139,8 +139,8 @@ void on_window_event(WindowState& window, const WindowEvent& event) {
     std::erase_if(app->windows, [&](const auto& w) { return w.get() == &window; });
     last = app->windows.empty();
   }
-  if (last && !app->exit_requested) {
-    app->exit_code = 0;
+  if (last) {
+    app->exit.request(0);
     app->backend->quit_loop();
   }
 }

@@ -61,6 +61,25 @@ class EventRegistry {
 
 using GroupHandler = std::function<bool(std::string_view, Invoke)>;
 
+// The code the application ends with. The first request counts: exit(code) from any thread, or 0
+// when the last window has closed; it is recorded at once, so a request that the loop has not
+// yet acted on is not overtaken by a window that closes meanwhile.
+class ExitRequest {
+ public:
+  void request(int code) {
+    std::lock_guard lock(mutex_);
+    if (!code_) code_ = code;
+  }
+  [[nodiscard]] std::optional<int> requested() const {
+    std::lock_guard lock(mutex_);
+    return code_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<int> code_;
+};
+
 struct AppState : std::enable_shared_from_this<AppState> {
   AppState(AppContext context, std::shared_ptr<MainLoop> loop, std::unique_ptr<Backend> backend)
       : context(std::move(context)), loop(std::move(loop)), backend(std::move(backend)) {}
@@ -89,8 +108,7 @@ struct AppState : std::enable_shared_from_this<AppState> {
   std::unique_ptr<asio::thread_pool> workers;
   std::unique_ptr<asio::thread_pool> blocking;
 
-  std::atomic<bool> exit_requested{false};
-  std::atomic<int> exit_code{0};
+  ExitRequest exit;
 };
 
 struct ReplyState {

@@ -139,7 +139,7 @@ void notify(const AppHandle& app) {
 
 std::optional<int> loop_exit_code(const AppHandle& app) {
   if (!backend_of(app).quit()) return std::nullopt;
-  return app.state()->exit_code.load();
+  return app.state()->exit.requested().value_or(0);
 }
 
 void user_event(const Window& window, const WindowEvent& event) {

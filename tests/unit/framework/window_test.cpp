@@ -69,6 +69,15 @@ TEST_F(WindowTest, ExitRequestFromAnotherThreadCarriesItsCode) {
   EXPECT_EQ(headless::loop_exit_code(app), 3);
 }
 
+TEST_F(WindowTest, ExitRequestIsNotOvertakenByTheLastWindowClosing) {
+  const Window w = open_window(app, "main");
+  std::jthread([&] { app.exit(5); }).join();  // its quit is still queued
+  ASSERT_TRUE(w.close());
+  EXPECT_EQ(headless::loop_exit_code(app), 5);
+  headless::run_pending(app);
+  EXPECT_EQ(headless::loop_exit_code(app), 5);
+}
+
 TEST_F(WindowTest, BuildsWithItsSettingsAndThePageApiFirst) {
   auto w = WindowBuilder(app, "main",
                          WindowUrl::external(*orvel::platform::parse_url(testing::app_page)))
