@@ -158,11 +158,15 @@ namespace deskview::detail {
 
 AppState::~AppState() {
   // The last handle may be dropped by a task of a pool, which cannot join itself: that pool is
-  // stopped and let go instead.
+  // stopped and joined and freed by a thread of its own once the task has returned.
   for (auto* pool : {&workers, &blocking}) {
     if (!*pool) continue;
     (*pool)->stop();
-    if ((*pool)->get_executor().running_in_this_thread()) (void)pool->release();
+    if ((*pool)->get_executor().running_in_this_thread()) {
+      std::thread([p = std::unique_ptr<asio::thread_pool>(pool->release())] {
+        p->join();
+      }).detach();
+    }
   }
 }
 

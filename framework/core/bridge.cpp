@@ -129,8 +129,14 @@ void on_window_event(WindowState& window, const WindowEvent& event) {
   window.destroyed = true;
   auto app = window.app.lock();
   // The native window is inside its own destroy notification: let it go once that has returned.
+  // Until then it may still hear from its toolkit, so the state it refers to stays alive too.
+  struct Remains {
+    std::shared_ptr<WindowState> state;
+    std::unique_ptr<NativeWindow> native;  // goes first
+  };
   if (auto native = std::move(window.native))
-    (void)window.loop->post([n = std::shared_ptr<NativeWindow>(std::move(native))] {});
+    (void)window.loop->post(
+        [r = std::make_unique<Remains>(window.shared_from_this(), std::move(native))] {});
   if (!app) return;
   app->events.forget(window.label);
   bool last = false;

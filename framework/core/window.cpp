@@ -108,6 +108,7 @@ void Window::on_window_event(std::function<void(const WindowEvent&)> handler) co
 std::expected<void, Error> Window::with_webview(
     std::move_only_function<void(PlatformWebView&)> routine) const {
   auto w = state_;
+  if (w->destroyed) return std::unexpected(window_closed(*w));
   if (!w->loop->post([w, r = std::move(routine)]() mutable {
         if (w->native) r(w->native->webview());
       }))

@@ -20,7 +20,7 @@ class ProbeSink final : public detail::ReplySink {
   ProbeSink(std::shared_ptr<ReplyProbe> probe, std::optional<Window> window)
       : probe_(std::move(probe)), window_(std::move(window)) {}
   void send(std::string envelope) override {
-    probe_->deliver(std::move(envelope), window_ && !window_->state()->native);
+    probe_->deliver(std::move(envelope), window_ && window_->state()->destroyed);
   }
 
  private:

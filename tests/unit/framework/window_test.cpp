@@ -44,6 +44,7 @@ TEST_F(WindowTest, ClosedWindowAnswersWithAnErrorOnAnyThread) {
   std::expected<void, Error> from_thread;
   std::jthread([&] { from_thread = w.set_focus(); }).join();  // fails without a trip to the loop
   EXPECT_EQ(from_thread.error().code(), ErrorCode::WindowClosed);
+  EXPECT_EQ(w.with_webview([](PlatformWebView&) {}).error().code(), ErrorCode::WindowClosed);
   EXPECT_FALSE(app.window("main"));
   EXPECT_TRUE(app.window("other"));
   EXPECT_FALSE(headless::loop_exit_code(app));
