@@ -6,7 +6,7 @@ import json
 import re
 from urllib.parse import quote, urlencode
 
-from harness import extra_ports, pending
+from harness import extra_ports
 
 FOREIGN = "https://foreign.test"
 ACL = "Command %s not allowed by ACL"
@@ -255,36 +255,24 @@ def nokey_report(s, flood):
     return report
 
 
-def test_a_post_with_a_wrong_key_gets_no_reply(s):
+def test_a_post_without_the_right_key_gets_no_reply(s):
     report = nokey_report(s, 0)
-    for kind in ("empty key", "made-up key", "placeholder key"):
-        assert report["answered"][kind] == 0, report
+    assert set(report["answered"]) == {"no key", "empty key", "made-up key", "placeholder key",
+                                       "number key", "not an object", "raw bytes, no key"}, report
+    assert set(report["answered"].values()) == {0}, report
 
 
-@pending("fault: a message without a text key or command, or not an object, is resolved by the "
-         "engine with undefined because the channel drops its reply object unused")
-def test_a_post_without_a_key_field_gets_no_reply(s):
-    report = nokey_report(s, 0)
-    for kind in ("no key", "number key", "not an object", "raw bytes, no key"):
-        assert report["answered"][kind] == 0, report
-
-
-@pending("fault: past 256 withheld replies the oldest is released, and the engine resolves its "
-         "promise with undefined")
 def test_posts_with_wrong_keys_get_no_reply_however_many_come(s):
     report = nokey_report(s, 300)
-    assert report["answered"]["flood of made-up keys"] == 0, report
-    for kind in ("empty key", "made-up key", "placeholder key"):
-        assert report["answered"][kind] == 0, report
+    assert report["sent"]["flood of made-up keys"] == 300, report
+    assert set(report["answered"].values()) == {0}, report
 
 
-@pending("fault: the page API sets the message's args and bytes fields by assignment, so a setter "
-         "on Object.prototype receives the message with the invoke key")
 def test_page_code_that_patches_built_ins_never_sees_the_invoke_key(s):
     s.launch(s.address(case="bridge_key"))
     report = s.wait_report(kind="key")
-    # The hooks did run: the hunt looked where the key could pass.
-    assert report["hooks"].get("setter args on", 0) > 0, report
+    # The patched built-ins did run while the page API worked.
+    assert report["hooks"].get("call this", 0) > 0, report
     assert report["found"] == [], report
     bytes_error = report["replies"][2]["err"]
     assert report["replies"][:2] == [ok(None), ok("a/b")], report
@@ -373,8 +361,6 @@ def test_hostile_texts_reach_the_page_as_data_and_run_nothing(s):
     no_page_errors(s)
 
 
-@pending("fault: the command name is read up to its first NUL, so a name that is not a key runs "
-         "the command named by its first part")
 def test_a_command_name_with_a_nul_is_refused_as_a_whole(s):
     table = [
         ("orvel_app_ready\u0000x", {}, err(ACL % "orvel_app_ready\u0000x")),
@@ -384,10 +370,10 @@ def test_a_command_name_with_a_nul_is_refused_as_a_whole(s):
     check_outcomes(table, open_calls(s, address, address), "names with a NUL")
 
 
-@pending("fault: a foreign top-level page can take the per-run invoke key out of the page API "
-         "(see the built-ins test), and a foreign frame of the own page that posts with it is "
-         "answered as the own page")
 def test_a_key_taken_by_a_foreign_page_opens_nothing_to_a_foreign_frame_of_the_own_page(s):
+    # One key serves every top-level document of the run, foreign ones too, and a frame's posts
+    # are judged as its top-level page: a key that a foreign page could read out of the page API
+    # would let a foreign frame of the own page make the own page's calls.
     own_page = s.address(query=query(case="bridge_widget"))
     s.launch(goto(s, FOREIGN + "/steal?" + query(case="bridge_steal", to=own_page)))
     stolen = s.wait_report(kind="stolen")
