@@ -15,6 +15,7 @@
   var stringify = JSON.stringify;
   var parse = JSON.parse;
   var freeze = Object.freeze;
+  var create = Object.create;
   var define = Object.defineProperty;
   var hasOwn = Object.prototype.hasOwnProperty;
   var PromiseCtor = Promise;
@@ -26,6 +27,7 @@
   var fromCharCode = String.fromCharCode;
   var toBase64 = btoa;
   var later = setTimeout;
+  var ignore = function () {};
 
   // Raw bytes travel as base64 text: the engine's channel carries texts reliably.
   function base64(bytes) {
@@ -75,18 +77,19 @@
         }
         if (r !== null && typeof r === 'object' && hasOwn.call(r, 'ok')) resolve(r.ok);
         else if (r !== null && typeof r === 'object' && hasOwn.call(r, 'err')) reject(r.err);
-      }, function () {});
+      }, ignore);
     });
   }
 
-  var listeners = {};
+  // By id: the event's name and the handler. Without a prototype, no setter of the page sees them.
+  var listeners = create(null);
   var nextId = 1;
 
   function listen(event, handler) {
     if (typeof handler !== 'function') return PromiseCtor.reject('listen: handler must be a function');
     var id = nextId++;
     // Registered before the call, so nothing emitted right after it is missed.
-    listeners[id] = handler;
+    listeners[id] = { event: event, handler: handler };
     return then.call(invoke('plugin:event|listen', { event: event, handler: id }), function () {
       return function unlisten() {
         delete listeners[id];
@@ -110,15 +113,27 @@
   function deliver(delivery) {
     var ids = delivery.ids;
     for (var i = 0; i < ids.length; i++) {
-      var h = listeners[ids[i]];
-      if (typeof h !== 'function') continue;
+      var entry = listeners[ids[i]];
+      if (!entry) continue;
       try {
-        h({ event: delivery.event, id: ids[i], payload: delivery.payload });
+        entry.handler({ event: delivery.event, id: ids[i], payload: delivery.payload });
       } catch (e) {
         later(function () { throw e; }, 0);
       }
     }
   }
+
+  // A document restored from the back-forward cache still has its listeners, but the native side
+  // forgot them when the next document came: they are registered again. Capturing, so that this
+  // runs before any listener of the page.
+  function relisten(e) {
+    if (!e || e.persisted !== true) return;
+    for (var id in listeners) {
+      then.call(invoke('plugin:event|listen', { event: listeners[id].event, handler: +id }),
+                ignore, ignore);
+    }
+  }
+  if (typeof root.addEventListener === 'function') root.addEventListener('pageshow', relisten, true);
 
   var api = freeze({
     core: freeze({ invoke: invoke }),

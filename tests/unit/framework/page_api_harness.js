@@ -11,8 +11,11 @@ const sent = [];
 const alerts = [];
 let answer = () => new Promise(() => {});
 
+const windowListeners = {};
 const context = vm.createContext({ setTimeout, console, btoa });
 vm.runInContext('this.window = this;', context);
+context.addEventListener = (type, fn) => { (windowListeners[type] ||= []).push(fn); };
+const fire = (type, event) => (windowListeners[type] || []).forEach((fn) => fn(event));
 context.alert = (x) => alerts.push(String(x));
 context.webkit = {
   messageHandlers: {
@@ -57,11 +60,19 @@ async function main() {
                      cmd: sent[sent.length - 1].cmd };
   vm.runInContext(input.delivery_script, context);
   results.heard = heard;
+  // Back from the back-forward cache the page listens again; a fresh page shown does not.
+  const before = sent.length;
+  fire('pageshow', { persisted: false });
+  fire('pageshow', { persisted: true });
+  results.relistened = sent.slice(before).map((m) => ({ cmd: m.cmd, args: JSON.parse(m.args) }));
   answer = () => Promise.resolve('{"ok":null}');
   await outcome(listening.value());
   results.unlisten = { cmd: sent[sent.length - 1].cmd, args: JSON.parse(sent[sent.length - 1].args) };
   vm.runInContext(input.delivery_script, context);
   results.heard_after_unlisten = heard.length;
+  const afterUnlisten = sent.length;
+  fire('pageshow', { persisted: true });
+  results.relistened_after_unlisten = sent.length - afterUnlisten;
 
   // A page that replaces built-ins after the injection, or puts setters on Object.prototype for
   // the message's fields, sees neither the key nor the replies.

@@ -81,6 +81,9 @@ TEST(PageApiTest, RepliesAndEventsReachThePageAsData) {
   EXPECT_EQ(r["unlisten"], (Json{{"cmd", "plugin:event|unlisten"},
                                  {"args", {{"event", "progress"}, {"eventId", 1}}}}));
   EXPECT_EQ(r["heard_after_unlisten"], 1);
+  EXPECT_EQ(r["relistened"], (Json::array({{{"cmd", "plugin:event|listen"},
+                                            {"args", {{"event", "progress"}, {"handler", 1}}}}})));
+  EXPECT_EQ(r["relistened_after_unlisten"], 0);
   EXPECT_EQ(r["after_tampering"]["value"], (Json{{"text", hostile}, {"n", 1}}));
   EXPECT_EQ(r["leaked"], 0);
   EXPECT_EQ(r["api_frozen"], "function");
