@@ -157,6 +157,8 @@ App assemble(AppBuilder& builder, AppContext context, std::shared_ptr<MainLoop> 
 namespace deskview::detail {
 
 AppState::~AppState() {
+  // Queued work may hold windows, which hold the loop: dropping it unrun breaks that cycle.
+  loop->close();
   // The last handle may be dropped by a task of a pool, which cannot join itself: that pool is
   // stopped and joined and freed by a thread of its own once the task has returned.
   for (auto* pool : {&workers, &blocking}) {
