@@ -40,10 +40,14 @@ std::string quote_script_string(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
-  for (const char32_t c : platform::decode_utf8_lossy(text)) {
+  const std::u32string chars = platform::decode_utf8_lossy(text);
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i];
     switch (c) {
       case U'\0':
-        out += "\\0";
+        // "\0" before a digit would read as an octal escape (a syntax error in strict code).
+        out +=
+            i + 1 < chars.size() && chars[i + 1] >= U'0' && chars[i + 1] <= U'9' ? "\\x00" : "\\0";
         break;
       case U'\t':
         out += "\\t";

@@ -10,6 +10,11 @@ TEST(ScriptQuote, EscapesByTheFirstMatchingRule) {
       {"", R"("")"},
       {"fa", R"("fa")"},
       {std::string_view("a\0b", 3), R"("a\0b")"},
+      // Before a digit the short form would be an octal escape.
+      {std::string_view("\0"
+                        "7\0",
+                        3),
+       R"("\x007\0")"},
       {"\t\r\n", R"("\t\r\n")"},
       {R"(C:\x "y")", R"("C:\\x \"y\"")"},
       {"it's a b", R"("it's a b")"},
