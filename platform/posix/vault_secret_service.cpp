@@ -115,6 +115,12 @@ class Session {
   ~Session() {
     g_source_destroy(waker_);
     g_source_unref(waker_);
+    // Freed proxies queue their signal clean-up on this thread's default context: run it, or
+    // every call would leak it.
+    if (!abandoned_) {
+      while (g_main_context_iteration(context_, FALSE)) {
+      }
+    }
     g_main_context_pop_thread_default(context_);
     // An abandoned call still refers to the context and the cancellable; nobody iterates the
     // context again, so its callback never runs. Both are left to it.
