@@ -5,11 +5,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "child_app.hpp"
 #include "deskview/app.hpp"
 #include "deskview/invoke.hpp"
 #include "deskview/window_builder.hpp"
@@ -184,28 +182,15 @@ bool handle(Invoke call, const std::filesystem::path& report) {
     if (!window) return std::unexpected(window.error());
     return {};
   });
-  auto app = builder.build(groups_context());
-  if (!app) {
-    std::fprintf(stderr, "%s\n", app.error().text().c_str());
-    std::_Exit(2);
-  }
-  // A safety net for a page that never reports; not a timing of the test.
-  std::thread([] {
-    std::this_thread::sleep_for(std::chrono::seconds(90));
-    std::_Exit(3);
-  }).detach();
-  app->run();
+  testing::run_child_app(builder, groups_context());
 }
 
 TEST(GtkGroups, QueriesImagesAndMenusFromAPage) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (tests/support/sandbox-run)";
   GTEST_FLAG_SET(death_test_style, "fast");
-  const auto report = std::filesystem::temp_directory_path() /
-                      ("deskview-groups-" + std::to_string(::getpid()) + ".json");
+  const auto report = testing::report_path("groups");
   EXPECT_EXIT(run_app(report), ::testing::ExitedWithCode(0), "");
-  std::ifstream in(report);
-  const Json r = Json::parse(in, nullptr, false);
-  std::filesystem::remove(report);
+  const Json r = testing::take_report(report);
   ASSERT_FALSE(r.is_discarded());
 
   EXPECT_EQ(r["visible"], Json({{"ok", true}}));
