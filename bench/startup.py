@@ -59,7 +59,8 @@ def one_run(args, program, index):
         if program == "shell":
             app = session.launch(env=env)
         else:
-            app = session.launch(session.start_address, binary=args.bare, env=env)
+            bare_args = ["--maximized"] if args.bare_maximized else []
+            app = session.launch(*bare_args, session.start_address, binary=args.bare, env=env)
         sampler = PeakSampler(app.pid)
         sampler.start()
         try:
@@ -121,6 +122,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=60, help="seconds to wait for a load")
     parser.add_argument("--signin-off", action="store_true",
                         help="run the shell with ORVEL_SHARED_SIGNIN=0")
+    parser.add_argument("--bare-maximized", action="store_true",
+                        help="open the bare window maximized, as the shell opens its main window")
     parser.add_argument("--app-host", default="app.orvel.test")
     parser.add_argument("--json", help="also write every run's numbers to this file")
     parser.add_argument("--out", default=os.path.join(os.environ.get("TMPDIR", "/tmp"),
