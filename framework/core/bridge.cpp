@@ -33,11 +33,13 @@ std::string not_found(std::string_view command) {
 
 }  // namespace
 
+// The texts of {"ok": value} and {"err": error}, built around the value's own text.
 std::string ok_envelope(const Json& value) {
-  return script_json(Json{{"ok", value}});
+  if (value.is_null()) return R"({"ok":null})";
+  return R"({"ok":)" + script_json(value) + "}";
 }
 std::string err_envelope(const Json& error) {
-  return script_json(Json{{"err", error}});
+  return R"({"err":)" + script_json(error) + "}";
 }
 
 bool is_local_frontend(std::string_view url) {

@@ -46,6 +46,30 @@ TEST_F(ReplyTest, OnlyTheFirstAnswerCounts) {
   EXPECT_EQ(rejected->value(), "no");
 }
 
+TEST_F(ReplyTest, EnvelopesAreScriptSafeText) {
+  const struct {
+    bool ok;
+    Json value;
+    const char* envelope;
+  } cases[] = {
+      {true, nullptr, R"({"ok":null})"},
+      {true, Json::object(), R"({"ok":{}})"},
+      {true, Json{{"t", "</script>\xe2\x80\xa8"}}, R"({"ok":{"t":"\u003c/script>\u2028"}})"},
+      {true, "\xff", R"({"ok":"\ufffd"})"},
+      {false, "<", R"({"err":"\u003c"})"},
+      {false, nullptr, R"({"err":null})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.envelope);
+    auto [call, reply] = made();
+    if (c.ok)
+      call.resolve(c.value);
+    else
+      call.reject(c.value);
+    EXPECT_EQ(reply->envelope(), c.envelope);
+  }
+}
+
 TEST_F(ReplyTest, ConcurrentAnswersStillGiveOne) {
   auto [call, reply] = made();
   std::latch start(8);
