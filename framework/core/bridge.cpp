@@ -42,9 +42,18 @@ std::string err_envelope(const Json& error) {
   return R"({"err":)" + script_json(error) + "}";
 }
 
-bool is_local_frontend(std::string_view url) {
-  auto parsed = orvel::platform::parse_url(url);
-  return parsed && parsed->scheme() == asset_scheme && parsed->hostname() == "localhost";
+const std::optional<orvel::platform::Url>& AddressCache::parse(std::string_view text) {
+  if (!filled_ || text != text_) {
+    auto parsed = orvel::platform::parse_url(text);
+    url_ = parsed ? std::optional(std::move(*parsed)) : std::nullopt;
+    text_ = text;
+    filled_ = true;
+  }
+  return url_;
+}
+
+bool is_local_frontend(const orvel::platform::Url& page) {
+  return page.scheme() == asset_scheme && page.hostname() == "localhost";
 }
 
 bool accepts_key(const WindowState& window, std::string_view key) {
@@ -62,21 +71,23 @@ void on_page_message(WindowState& window, PageMessage message, std::unique_ptr<R
   Payload payload;
   if (auto* bytes = std::get_if<Bytes>(&message.body)) {
     payload = std::move(*bytes);
+  } else if (const auto& text = std::get<std::string>(message.body); text == "{}") {
+    payload = Json::object();  // what the page API sends for a call without arguments
   } else {
-    Json args = Json::parse(std::get<std::string>(message.body), nullptr, false);
+    Json args = Json::parse(text, nullptr, false);
     if (args.is_discarded()) {
       answer(*reply, err_envelope("invalid arguments: not JSON"));
       return;
     }
     payload = std::move(args);
   }
-  dispatch(*app,
+  dispatch(*app, window,
            InvokeAccess::make(AppHandle(app->shared_from_this()), Window(window.shared_from_this()),
                               window.label, window.native->url(), std::move(message.command),
                               std::move(payload), std::move(reply)));
 }
 
-void dispatch(AppState& app, Invoke call) {
+void dispatch(AppState& app, WindowState& window, Invoke call) {
   const std::string command = call.command();
   auto reply = InvokeAccess::reply(call);
 
@@ -89,8 +100,8 @@ void dispatch(AppState& app, Invoke call) {
   CallerIdentity caller;
   caller.window_label = call.window() ? call.window()->label() : std::string();
   caller.webview_label = call.webview_label();
-  caller.local_frontend = is_local_frontend(call.url());
-  if (auto page = orvel::platform::parse_url(call.url())) caller.page = std::move(*page);
+  caller.page = window.caller_address.parse(call.url());
+  caller.local_frontend = caller.page && is_local_frontend(*caller.page);
   if (!capability_allows(app.context.capability, command, caller)) {
     call.reject("Command " + command + " not allowed by ACL");
     return;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -22,10 +23,23 @@
 #include "deskview/window.hpp"
 #include "main_loop.hpp"
 #include "native.hpp"
+#include "orvel/platform/url.hpp"
 
 namespace deskview::detail {
 
 struct AppState;
+
+// The parse of the last address asked for, reused while the text stays the same: the parse of a
+// text never changes, so the answer is always that of the address given.
+class AddressCache {
+ public:
+  [[nodiscard]] const std::optional<orvel::platform::Url>& parse(std::string_view text);
+
+ private:
+  bool filled_ = false;
+  std::string text_;
+  std::optional<orvel::platform::Url> url_;
+};
 
 struct WindowState : std::enable_shared_from_this<WindowState> {
   WindowState(std::string label, std::shared_ptr<MainLoop> loop, std::weak_ptr<AppState> app)
@@ -42,6 +56,10 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
 
   std::mutex handlers_mutex;
   std::vector<std::function<void(const WindowEvent&)>> handlers;
+
+  // Main thread only: the calling page's address; the committed address changes seldom, calls
+  // come often.
+  AddressCache caller_address;
 };
 
 // Event listeners by web view, then by event name.
@@ -147,8 +165,8 @@ struct BuilderAccess {
 // Main thread: a page message from the web view of `window` (called by the backend). A message
 // with a wrong key is dropped without an answer.
 void on_page_message(WindowState& window, PageMessage message, std::unique_ptr<ReplySink> sink);
-// Main thread: the key is right; the checks and the dispatch of one call.
-void dispatch(AppState& app, Invoke call);
+// Main thread: the key is right; the checks and the dispatch of one call from `window`.
+void dispatch(AppState& app, WindowState& window, Invoke call);
 // Main thread: a window event from the backend. Destroyed ends the window's life.
 void on_window_event(WindowState& window, const WindowEvent& event);
 // Main thread: a new document was committed in the window's web view.
@@ -170,6 +188,6 @@ void post_to_window(const std::shared_ptr<WindowState>& window,
 // The framework's internal channel-data command, exempt from the capability check.
 inline constexpr std::string_view channel_data_command = "plugin:__deskview|fetch_channel_data";
 
-[[nodiscard]] bool is_local_frontend(std::string_view url);
+[[nodiscard]] bool is_local_frontend(const orvel::platform::Url& page);
 
 }  // namespace deskview::detail

@@ -114,6 +114,35 @@ TEST_F(BridgeTest, CallerIdentityComesFromTheWebViewNotFromThePage) {
   EXPECT_EQ(seen.urls, std::vector<std::string>{"https://app.example.test/other?q=1"});
 }
 
+TEST_F(BridgeTest, EachCallIsJudgedByTheAddressCommittedAtThatCall) {
+  const Window main = open_window(*app, "main");
+  const Window tool = open_window(*app, "tool-1", "https://foreign.example/");
+  const struct {
+    const Window* window;
+    const char* address;  // committed before the call; nothing for the one already there
+    bool ok;
+  } steps[] = {
+      {&main, nullptr, true},
+      {&tool, nullptr, false},
+      {&main, nullptr, true},
+      {&main, "https://foreign.example/", false},
+      {&main, testing::app_page, true},
+      {&main, "not an address", false},
+      {&main, "deskview://localhost/index.html", true},
+      {&main, "file://localhost/index.html", false},
+      {&main, "https://app.example.test:8443/other#x", true},
+      {&tool, "https://app.example.test/", true},
+      {&main, "http://app.example.test/", false},
+      {&tool, nullptr, true},
+  };
+  int step = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(step++);
+    if (s.address) headless::page_navigated(*s.window, s.address);
+    EXPECT_EQ(call(*s.window, "own_command")->ok(), s.ok);
+  }
+}
+
 TEST_F(BridgeTest, LocalFrontEndIsTheAssetScheme) {
   auto w = WindowBuilder(*app, "main", WindowUrl::app_file("index.html")).build();
   ASSERT_TRUE(w);
@@ -128,6 +157,8 @@ TEST_F(BridgeTest, PayloadReachesTheHandlerAsJsonOrBytes) {
   const Window main = open_window(*app, "main");
   auto json = call(main, "own_command", Json{{"a", {1, "two"}}});
   EXPECT_EQ(json->value(), (Json{{"echo", {{"a", {1, "two"}}}}}));
+  auto empty = call(main, "own_command", Json::object());
+  EXPECT_EQ(empty->value(), (Json{{"echo", Json::object()}}));
   auto bytes = call(main, "own_command", Bytes{0, 255, 7});
   EXPECT_EQ(bytes->value(), (Json{{"bytes", {0, 255, 7}}}));
 }
