@@ -193,13 +193,19 @@ gboolean GtkWindowView::on_message(WebKitUserContentManager*, JSCValue* value,
   message.key = std::move(*key);
   // With the right key every call is answered; one without a command name is refused by name.
   message.command = string_property(value, "cmd").value_or("");
-  if (auto bytes = string_property(value, "bytes")) {
+  // The page API sends "args" or "bytes", never both; should both come, the bytes win. A JSON
+  // call asks only whether there are bytes, which costs less than reading a missing property.
+  auto args = string_property(value, "args");
+  std::optional<std::string> bytes;
+  if (!args || jsc_value_object_has_property(value, "bytes"))
+    bytes = string_property(value, "bytes");
+  if (bytes) {
     gsize length = 0;
     guchar* data = g_base64_decode(bytes->c_str(), &length);
     message.body = Bytes(data, data + length);
     g_free(data);
   } else {
-    message.body = string_property(value, "args").value_or("{}");
+    message.body = std::move(args).value_or("{}");
   }
   detail::on_page_message(self.state_, std::move(message),
                           std::make_unique<EngineReplySink>(

@@ -8,13 +8,47 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "deskview/acl.hpp"
 #include "deskview/app.hpp"
+#include "deskview/context.hpp"
 #include "deskview/json.hpp"
 
 namespace deskview::testing {
+
+// The front end as one page, /index.html.
+class SinglePage final : public AssetReader {
+ public:
+  explicit SinglePage(std::string html) : html_(std::move(html)) {}
+  std::optional<std::string> get(std::string_view path) const override {
+    if (path == "/index.html") return html_;
+    return std::nullopt;
+  }
+  std::vector<std::pair<std::string, std::string_view>> iterate() const override { return {}; }
+  std::vector<std::string> csp_hashes(std::string_view) const override { return {}; }
+
+ private:
+  std::string html_;
+};
+
+// Grants each command to the local front end in windows whose label matches `label`.
+inline void allow_local(AppContext& context, std::initializer_list<const char*> commands,
+                        const char* label = "main") {
+  context.capability.has_app_manifest = true;
+  for (const char* command : commands) {
+    CommandGrant grant;
+    grant.origin.local = true;
+    grant.window_labels.push_back(*LabelGlob::compile(label));
+    context.capability.allowed[command].push_back(std::move(grant));
+  }
+}
 
 // Builds the application and runs it; never returns.
 [[noreturn]] inline void run_child_app(AppBuilder& builder, AppContext context) {
