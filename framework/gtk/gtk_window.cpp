@@ -81,19 +81,6 @@ class EngineReplySink final : public detail::ReplySink {
   std::shared_ptr<detail::MainLoop> loop_;
 };
 
-// The whole text, NULs included: a name cut at its first NUL would be another name.
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  auto value = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
-  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
-  GBytes* bytes = jsc_value_to_string_as_bytes(value.get());
-  if (!bytes) return std::string();
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string out(data ? data : "", size);
-  g_bytes_unref(bytes);
-  return out;
-}
-
 void add_script(WebKitUserContentManager* manager, const std::string& text, bool top_frame_only) {
   WebKitUserScript* script = webkit_user_script_new(
       text.c_str(),
@@ -184,28 +171,24 @@ gboolean GtkWindowView::on_message(WebKitUserContentManager*, JSCValue* value,
   auto engine =
       std::make_unique<EngineReply>(reply, jsc_value_get_context(value), self.state_.loop);
   // A message without the key (no key, or no object at all) is one with a wrong key.
-  auto key = jsc_value_is_object(value) ? string_property(value, "key") : std::nullopt;
-  if (!key || !detail::accepts_key(self.state_, *key)) {
+  MessageFields fields;
+  if (jsc_value_is_object(value)) fields = self.fields_.read(value);
+  if (!fields.key || !detail::accepts_key(self.state_, *fields.key)) {
     self.withheld_.push_back(std::move(engine));
     return TRUE;
   }
   detail::PageMessage message;
-  message.key = std::move(*key);
+  message.key = std::move(*fields.key);
   // With the right key every call is answered; one without a command name is refused by name.
-  message.command = string_property(value, "cmd").value_or("");
-  // The page API sends "args" or "bytes", never both; should both come, the bytes win. A JSON
-  // call asks only whether there are bytes, which costs less than reading a missing property.
-  auto args = string_property(value, "args");
-  std::optional<std::string> bytes;
-  if (!args || jsc_value_object_has_property(value, "bytes"))
-    bytes = string_property(value, "bytes");
-  if (bytes) {
+  message.command = std::move(fields.cmd).value_or("");
+  // The page API sends "args" or "bytes", never both; should both come, the bytes win.
+  if (fields.bytes) {
     gsize length = 0;
-    guchar* data = g_base64_decode(bytes->c_str(), &length);
+    guchar* data = g_base64_decode(fields.bytes->c_str(), &length);
     message.body = Bytes(data, data + length);
     g_free(data);
   } else {
-    message.body = std::move(args).value_or("{}");
+    message.body = std::move(fields.args).value_or("{}");
   }
   detail::on_page_message(self.state_, std::move(message),
                           std::make_unique<EngineReplySink>(

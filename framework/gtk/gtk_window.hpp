@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "gobject_ptr.hpp"
+#include "message_fields.hpp"
 #include "native.hpp"
 #include "state.hpp"
 
@@ -79,6 +80,7 @@ class GtkWindowView final : public detail::NativeWindow, public PlatformWebView 
   // so these are kept, unanswered, until their document is gone. Each stands for a pending
   // promise that the posting document keeps as well.
   std::deque<std::unique_ptr<EngineReply>> withheld_;
+  MessageFieldReader fields_;
 };
 
 }  // namespace deskview::gtk

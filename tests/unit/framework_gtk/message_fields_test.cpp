@@ -13,6 +13,8 @@
 namespace deskview {
 namespace {
 
+using namespace std::string_literals;
+
 // "AQL/" is the base64 text of the bytes 1, 2, 255.
 const char* const page = R"(<!doctype html><html><body><script>
 (async () => {
@@ -28,6 +30,9 @@ const char* const page = R"(<!doctype html><html><body><script>
   r.neither = await send({});
   r.args_not_text = await send({ args: 7 });
   r.args_not_json = await send({ args: '{"a":' });
+  r.pair_args = await send({ args: '["\ud83d\ude00\u00e9"]' });
+  r.nul_cmd = await send({ cmd: 'payload\u0000x' });
+  r.control_cmd = await send({ cmd: 'pay\n\u0001"load' });
   await window.__DESKVIEW__.core.invoke('report', r);
 })();
 </script></body></html>)";
@@ -84,6 +89,10 @@ TEST(GtkMessageFields, ArgsOrBytesMakeThePayload) {
   EXPECT_EQ(r["neither"], empty);
   EXPECT_EQ(r["args_not_text"], empty);
   EXPECT_EQ(r["args_not_json"], (Json{{"err", "invalid arguments: not JSON"}}));
+  EXPECT_EQ(r["pair_args"], (Json{{"ok", {{"json", {"\xf0\x9f\x98\x80\xc3\xa9"}}}}}));
+  // Texts arrive whole: NULs, control characters and quotes included.
+  EXPECT_EQ(r["nul_cmd"], (Json{{"err", "Command payload\0x not allowed by ACL"s}}));
+  EXPECT_EQ(r["control_cmd"], (Json{{"err", "Command pay\n\x01\"load not allowed by ACL"}}));
 }
 
 }  // namespace
