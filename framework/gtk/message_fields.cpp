@@ -9,14 +9,19 @@ namespace {
 
 // One text for the four fields: their lengths in UTF-16 code units (-1 for a field that is not a
 // string), each followed by ",", then ";" and the texts one after another. Lengths instead of a
-// quoted form keep the texts as they are: nothing to escape on either side.
+// quoted form keep the texts as they are: nothing to escape on either side. A lone surrogate
+// becomes U+FFFD, so that a name holding one stays another name: the engine's UTF-8 would stop
+// short at it.
 constexpr const char* read_script = R"js((function () {
   var names = ['key', 'cmd', 'args', 'bytes'];
+  var isWellFormed = String.prototype.isWellFormed, toWellFormed = String.prototype.toWellFormed;
+  var mend = typeof isWellFormed === 'function' && typeof toWellFormed === 'function';
   return function (m) {
     var head = '', body = '';
     for (var i = 0; i < 4; i++) {
       var v = m[names[i]];
       if (typeof v === 'string') {
+        if (mend && !isWellFormed.call(v)) v = toWellFormed.call(v);
         head += v.length + ',';
         body += v;
       } else {

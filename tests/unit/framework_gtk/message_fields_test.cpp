@@ -33,6 +33,8 @@ const char* const page = R"(<!doctype html><html><body><script>
   r.pair_args = await send({ args: '["\ud83d\ude00\u00e9"]' });
   r.nul_cmd = await send({ cmd: 'payload\u0000x' });
   r.control_cmd = await send({ cmd: 'pay\n\u0001"load' });
+  r.lone_cmd = await send({ cmd: 'payload\udc00x' });
+  r.lone_args = await send({ args: '["x\ud800y"]' });
   await window.__DESKVIEW__.core.invoke('report', r);
 })();
 </script></body></html>)";
@@ -93,6 +95,9 @@ TEST(GtkMessageFields, ArgsOrBytesMakeThePayload) {
   // Texts arrive whole: NULs, control characters and quotes included.
   EXPECT_EQ(r["nul_cmd"], (Json{{"err", "Command payload\0x not allowed by ACL"s}}));
   EXPECT_EQ(r["control_cmd"], (Json{{"err", "Command pay\n\x01\"load not allowed by ACL"}}));
+  // A lone surrogate reads as U+FFFD: the name is not cut short into another one.
+  EXPECT_EQ(r["lone_cmd"], (Json{{"err", "Command payload\xef\xbf\xbdx not allowed by ACL"}}));
+  EXPECT_EQ(r["lone_args"], (Json{{"ok", {{"json", {"x\xef\xbf\xbdy"}}}}}));
 }
 
 }  // namespace
