@@ -83,7 +83,7 @@ struct ResolvedCapability {
 struct CallerIdentity {
   std::string window_label;
   std::string webview_label;
-  bool local_frontend = false;                // the page is served by the framework's asset scheme
+  bool local_frontend = false;               // the page is served by the framework's asset scheme
   std::optional<orvel::platform::Url> page;  // the page's address when it parses
 };
 
