@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "deskview/acl.hpp"
 #include "deskview/app.hpp"
 #include "deskview/context.hpp"
@@ -80,6 +82,17 @@ inline Json take_report(const std::filesystem::path& path) {
   }
   std::filesystem::remove(path);
   return r;
+}
+
+// Runs `run_app` in a forked child that must end with `exit_code`, and gives the report it
+// wrote. Forked without a new exec, so the child writes where this process reads; GTK starts in
+// the child only.
+inline Json run_in_child(const std::string& name,
+                         void (*run_app)(const std::filesystem::path& report), int exit_code = 0) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const auto report = report_path(name);
+  EXPECT_EXIT(run_app(report), ::testing::ExitedWithCode(exit_code), "");
+  return take_report(report);
 }
 
 }  // namespace deskview::testing

@@ -187,10 +187,7 @@ bool handle(Invoke call, const std::filesystem::path& report) {
 
 TEST(GtkGroups, QueriesImagesAndMenusFromAPage) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (tests/support/sandbox-run)";
-  GTEST_FLAG_SET(death_test_style, "fast");
-  const auto report = testing::report_path("groups");
-  EXPECT_EXIT(run_app(report), ::testing::ExitedWithCode(0), "");
-  const Json r = testing::take_report(report);
+  const Json r = testing::run_in_child("groups", run_app);
   ASSERT_FALSE(r.is_discarded());
 
   EXPECT_EQ(r["visible"], Json({{"ok", true}}));

@@ -74,10 +74,7 @@ AppContext fields_context() {
 
 TEST(GtkMessageFields, ArgsOrBytesMakeThePayload) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (tests/support/sandbox-run)";
-  GTEST_FLAG_SET(death_test_style, "fast");
-  const auto report = testing::report_path("message-fields");
-  EXPECT_EXIT(run_app(report), ::testing::ExitedWithCode(0), "");
-  const Json r = testing::take_report(report);
+  const Json r = testing::run_in_child("message-fields", run_app);
   ASSERT_FALSE(r.is_discarded());
 
   const Json bytes = {{"ok", {{"bytes", {1, 2, 255}}}}};

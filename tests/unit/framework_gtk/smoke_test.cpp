@@ -125,12 +125,7 @@ bool handle(Invoke call, const std::filesystem::path& report) {
 
 TEST(GtkSmoke, PageApiBridgeAndEventsInARealWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (tests/support/sandbox-run)";
-  // Forked without a new exec, so the child writes where this process reads; GTK starts in
-  // the child only.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  const auto report = testing::report_path("smoke");
-  EXPECT_EXIT(run_app(report), ::testing::ExitedWithCode(0), "");
-  const Json r = testing::take_report(report);
+  const Json r = testing::run_in_child("smoke", run_app);
   ASSERT_FALSE(r.is_discarded());
 
   EXPECT_EQ(r["page_saw_init"], true);

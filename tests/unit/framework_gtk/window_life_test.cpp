@@ -136,10 +136,7 @@ bool handle(Invoke call, Shared& shared, const std::filesystem::path& report) {
 
 TEST(GtkWindowLife, ClosedWindowsDropTheirRepliesAndExitCarriesItsCode) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (tests/support/sandbox-run)";
-  GTEST_FLAG_SET(death_test_style, "fast");
-  const auto report = testing::report_path("life");
-  EXPECT_EXIT(run_app(report), ::testing::ExitedWithCode(7), "");
-  const Json r = testing::take_report(report);
+  const Json r = testing::run_in_child("life", run_app, 7);
   ASSERT_FALSE(r.is_discarded());
   EXPECT_EQ(r["heard"], "bye");
   EXPECT_EQ(r["windows"], 1);
