@@ -5,19 +5,19 @@
 
 namespace orvel::shell {
 
+namespace args = deskview::args;
+
 deskview::TaskResult tts_stop_command(deskview::Invoke&) {
   tts_stop();
   return nullptr;
 }
 
 deskview::TaskResult tts_speak_command(deskview::Invoke& call) {
-  auto text = deskview::args::text(call, "text");
-  if (!text) return std::unexpected(text.error());
-  auto lang = deskview::args::optional_text(call, "lang");
-  if (!lang) return std::unexpected(lang.error());
-  auto rate = deskview::args::optional_f32(call, "rate");
-  if (!rate) return std::unexpected(rate.error());
-  if (auto spoken = tts_speak(*text, *lang, *rate); !spoken) return std::unexpected(spoken.error());
+  auto decoded =
+      args::read(call, args::Text{"text"}, args::OptionalText{"lang"}, args::OptionalF32{"rate"});
+  if (!decoded) return std::unexpected(decoded.error());
+  auto& [text, lang, rate] = *decoded;
+  if (auto spoken = tts_speak(text, lang, rate); !spoken) return std::unexpected(spoken.error());
   return nullptr;
 }
 

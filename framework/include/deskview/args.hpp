@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "deskview/app.hpp"
 #include "deskview/invoke.hpp"
@@ -57,6 +59,81 @@ template <class T>
 [[nodiscard]] std::expected<T*, std::string> state(const Invoke& call, std::string_view key) {
   if (T* value = call.app().state<T>()) return value;
   return std::unexpected(state_not_managed(call, key));
+}
+
+// Argument specs for read(): each names its key and the decoder above that reads it.
+struct Text {
+  std::string_view key;
+};
+struct OptionalText {
+  std::string_view key;
+};
+struct OptionalNumber {
+  std::string_view key;
+};
+struct OptionalF32 {
+  std::string_view key;
+};
+struct OptionalU64 {
+  std::string_view key;
+};
+struct U64 {
+  std::string_view key;
+};
+// The window of the calling web view.
+struct CallerWindow {};
+template <class T>
+struct State {
+  std::string_view key;
+};
+
+inline auto decode(const Invoke& call, Text spec) {
+  return text(call, spec.key);
+}
+inline auto decode(const Invoke& call, OptionalText spec) {
+  return optional_text(call, spec.key);
+}
+inline auto decode(const Invoke& call, OptionalNumber spec) {
+  return optional_number(call, spec.key);
+}
+inline auto decode(const Invoke& call, OptionalF32 spec) {
+  return optional_f32(call, spec.key);
+}
+inline auto decode(const Invoke& call, OptionalU64 spec) {
+  return optional_u64(call, spec.key);
+}
+inline auto decode(const Invoke& call, U64 spec) {
+  return u64(call, spec.key);
+}
+inline auto decode(const Invoke& call, CallerWindow) {
+  return window(call);
+}
+template <class T>
+auto decode(const Invoke& call, State<T> spec) {
+  return state<T>(call, spec.key);
+}
+
+template <class Spec>
+using decoded_t =
+    typename decltype(decode(std::declval<const Invoke&>(), std::declval<Spec>()))::value_type;
+
+// Decodes a command's arguments in the order given and hands back all of them, or the first
+// argument error. Further kinds join by a spec type and a `decode` overload found by lookup.
+//   auto args = read(call, Text{"text"}, OptionalF32{"rate"});
+//   if (!args) return std::unexpected(args.error());
+//   auto& [text, rate] = *args;
+template <class Spec, class... Rest>
+[[nodiscard]] std::expected<std::tuple<decoded_t<Spec>, decoded_t<Rest>...>, std::string> read(
+    const Invoke& call, Spec first, Rest... rest) {
+  auto head = decode(call, first);
+  if (!head) return std::unexpected(std::move(head.error()));
+  if constexpr (sizeof...(Rest) == 0) {
+    return std::tuple<decoded_t<Spec>>(std::move(*head));
+  } else {
+    auto tail = read(call, rest...);
+    if (!tail) return std::unexpected(std::move(tail.error()));
+    return std::tuple_cat(std::tuple<decoded_t<Spec>>(std::move(*head)), std::move(*tail));
+  }
 }
 
 }  // namespace deskview::args
