@@ -42,14 +42,6 @@ constexpr std::array<Range, MAX_NAME + 1> BY_LENGTH = [] {
   return ranges;
 }();
 
-void answer(deskview::Invoke& call, deskview::TaskResult result) {
-  if (result) {
-    call.resolve(std::move(*result));
-  } else {
-    call.reject(std::move(result.error()));
-  }
-}
-
 }  // namespace
 
 std::span<const Command> command_table() {
@@ -69,7 +61,7 @@ bool handle_invoke(deskview::Invoke call) {
   const Command* command = find_command(call.command());
   if (command == nullptr) return false;
   if (command->kind == Sync) {
-    answer(call, command->run(call));
+    call.answer(command->run(call));
   } else {
     deskview::respond_async(std::move(call), command->run);
   }

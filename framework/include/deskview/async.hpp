@@ -18,9 +18,6 @@
 
 namespace deskview {
 
-// Success resolves the call with the value; an error text rejects it.
-using TaskResult = std::expected<Json, std::string>;
-
 // Runs `task` on the worker pool and answers the call with its result. Returns at once.
 void respond_async(Invoke call, std::move_only_function<TaskResult(Invoke&)> task);
 
