@@ -1,6 +1,7 @@
 #include <orvel/signin/signin_dir.hpp>
 
 #include <orvel/platform/env.hpp>
+#include <orvel/platform/files.hpp>
 #include <orvel/platform/temp_dir.hpp>
 
 namespace orvel::signin {
@@ -13,6 +14,16 @@ constexpr std::uint32_t HASH_PRIME = 0x1B3;
 // Taken as the system gives it, in any encoding; only an empty value counts as unset.
 bool usable(const platform::EnvValue& value) {
   return value.presence != platform::EnvPresence::Absent && !value.value.empty();
+}
+
+bool named_by_the_user(const std::filesystem::path& dir) {
+  platform::EnvValue own = platform::env_get("ORVEL_SIGNIN_DIR");
+  return usable(own) && std::filesystem::path(own.value) == dir;
+}
+
+std::expected<void, std::error_code> check_trusted(const std::filesystem::path& dir) {
+  if (named_by_the_user(dir)) return {};
+  return platform::check_private_directory(dir);
 }
 
 }  // namespace
@@ -42,6 +53,15 @@ std::filesystem::path signin_dir() {
   std::filesystem::path base =
       usable(runtime) ? std::filesystem::path(runtime.value) : platform::system_temp_dir();
   return base / signin_dir_name(home_hash());
+}
+
+std::expected<void, std::error_code> prepare_signin_dir(const std::filesystem::path& dir) {
+  if (auto made = platform::create_private_directories(dir); !made) return made;
+  return check_trusted(dir);
+}
+
+bool signin_dir_trusted(const std::filesystem::path& dir) {
+  return check_trusted(dir).has_value();
 }
 
 }  // namespace orvel::signin
