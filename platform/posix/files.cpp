@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "unique_fd.hpp"
 
@@ -13,7 +12,6 @@ namespace orvel::platform {
 namespace {
 
 constexpr mode_t PRIVATE_FILE_MODE = 0600;
-constexpr mode_t PRIVATE_DIRECTORY_MODE = 0700;
 
 std::error_code last_error() {
   return {errno, std::generic_category()};
@@ -123,37 +121,30 @@ std::expected<void, std::error_code> write_file(const std::filesystem::path& pat
   return write_and_close(std::move(fd), content);
 }
 
-std::expected<void, std::error_code> create_private_directories(const std::filesystem::path& path) {
-  // Missing components from the deepest existing one down.
-  std::vector<std::filesystem::path> missing;
-  for (std::filesystem::path p = path; !p.empty(); p = p.parent_path()) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return std::unexpected(error_of(std::errc::not_a_directory));
-      break;
-    }
-    if (errno != ENOENT) return std::unexpected(last_error());
-    missing.push_back(p);
-    if (p == p.parent_path()) break;
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (::mkdir(it->c_str(), PRIVATE_DIRECTORY_MODE) != 0 && errno != EEXIST) {
-      return std::unexpected(last_error());
-    }
-  }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::unexpected(last_error());
-  if (!S_ISDIR(st.st_mode)) return std::unexpected(error_of(std::errc::not_a_directory));
+}  // namespace orvel::platform
+
+namespace orvel::platform {
+
+std::expected<void, std::error_code> create_private_file(const std::filesystem::path& path) {
+  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600));
+  if (!fd.valid()) return std::unexpected(last_error());
+  if (fd.reset() != 0) return std::unexpected(last_error());
   return {};
 }
 
-std::expected<void, std::error_code> check_private_directory(const std::filesystem::path& path) {
+std::expected<void, std::error_code> append_private_file(const std::filesystem::path& path,
+                                                         std::string_view content) {
+  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW));
+  if (!fd.valid()) return std::unexpected(last_error());
+  return write_and_close(std::move(fd), content);
+}
+
+std::expected<std::uint64_t, std::error_code> private_file_size(const std::filesystem::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return std::unexpected(last_error());
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return std::unexpected(error_of(std::errc::permission_denied));
-  }
-  return {};
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 }  // namespace orvel::platform

@@ -1,7 +1,7 @@
 #include <orvel/signin/signin_dir.hpp>
 
 #include <orvel/platform/env.hpp>
-#include <orvel/platform/files.hpp>
+#include <orvel/platform/private_dir.hpp>
 #include <orvel/platform/temp_dir.hpp>
 
 namespace orvel::signin {
@@ -21,10 +21,13 @@ bool named_by_the_user(const std::filesystem::path& dir) {
   return usable(own) && std::filesystem::path(own.value) == dir;
 }
 
-std::expected<void, std::error_code> check_trusted(const std::filesystem::path& dir) {
-  if (named_by_the_user(dir)) return {};
-  return platform::check_private_directory(dir);
+std::error_code code_of(const platform::PrivateDirError& error) {
+  if (error.fault == platform::PrivateDirFault::System) return error.system;
+  return std::make_error_code(std::errc::permission_denied);
 }
+
+// Readable by others is what older shells' default umask left; writable never is.
+constexpr auto OTHERS_MAY = platform::OthersMay::Read;
 
 }  // namespace
 
@@ -56,12 +59,19 @@ std::filesystem::path signin_dir() {
 }
 
 std::expected<void, std::error_code> prepare_signin_dir(const std::filesystem::path& dir) {
-  if (auto made = platform::create_private_directories(dir); !made) return made;
-  return check_trusted(dir);
+  if (named_by_the_user(dir)) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return std::unexpected(ec);
+    return {};
+  }
+  auto made = platform::ensure_private_dir(dir, OTHERS_MAY);
+  if (!made) return std::unexpected(code_of(made.error()));
+  return {};
 }
 
 bool signin_dir_trusted(const std::filesystem::path& dir) {
-  return check_trusted(dir).has_value();
+  return named_by_the_user(dir) || platform::check_private_dir(dir, OTHERS_MAY).has_value();
 }
 
 }  // namespace orvel::signin

@@ -127,58 +127,6 @@ TEST(Files, WriteThatMakesNoProgressFails) {
       testing::ExitedWithCode(0), "");
 }
 
-TEST(Files, PrivateDirectories) {
-  test::ScratchDir dir;
-  const auto nested = dir.path() / "a" / "b";
-  ASSERT_TRUE(create_private_directories(nested).has_value());
-  EXPECT_TRUE(create_private_directories(nested).has_value());
-  EXPECT_EQ(std::filesystem::status(dir.path() / "a").permissions(), std::filesystem::perms(0700));
-  EXPECT_EQ(std::filesystem::status(nested).permissions(), std::filesystem::perms(0700));
-  EXPECT_TRUE(check_private_directory(nested).has_value());
-  test::write_text(dir.path() / "file", "");
-  EXPECT_FALSE(create_private_directories(dir.path() / "file" / "x").has_value());
-
-  struct Case {
-    const char* what;
-    mode_t mode;
-    uid_t owner;  // 0: this process's user
-    bool link;
-    bool trusted;
-  };
-  const Case cases[] = {
-      {"own, 0700", 0700, 0, false, true},
-      {"own, 0755", 0755, 0, false, true},
-      {"own, group-writable", 0770, 0, false, false},
-      {"own, world-writable", 0777, 0, false, false},
-      {"own, sticky and world-writable", 01777, 0, false, false},
-      {"link to an own 0700 directory", 0700, 0, true, false},
-      {"another user's, 0700", 0700, 65534, false, false},
-      {"another user's, 0755", 0755, 65534, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.owner != 0 && ::geteuid() != 0) {
-      GTEST_SKIP() << "needs root to give a file away";
-    }
-    const auto target = dir.path() / "target";
-    std::filesystem::create_directory(target);
-    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
-    if (c.owner != 0) {
-      ASSERT_EQ(::chown(target.c_str(), c.owner, c.owner), 0);
-    }
-    auto path = target;
-    if (c.link) {
-      path = dir.path() / "link";
-      std::filesystem::create_symlink(target, path);
-    }
-    EXPECT_EQ(check_private_directory(path).has_value(), c.trusted);
-    std::filesystem::remove(path);
-    std::filesystem::remove(target);
-  }
-  EXPECT_FALSE(check_private_directory(dir.path() / "file").has_value());
-  EXPECT_FALSE(check_private_directory(dir.path() / "absent").has_value());
-}
-
 TEST(Files, LastWriteTimeKeepsNanoseconds) {
   test::ScratchDir dir;
   const auto path = dir.path() / "f";

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -37,14 +38,16 @@ enum class CreateNewError { Exists, Other };
 [[nodiscard]] std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
                                                               std::string_view content);
 
-// Creates the directory and its missing parents, each new one with mode 0700; an existing
-// directory is fine.
-[[nodiscard]] std::expected<void, std::error_code> create_private_directories(
+// Files of this user only, in a directory that nobody else can reach: a symbolic link in the
+// last component is refused, never followed.
+// Creates the file (0600) or empties it, and closes it.
+[[nodiscard]] std::expected<void, std::error_code> create_private_file(
     const std::filesystem::path& path);
-
-// Success when `path` is itself a directory (not a link to one) owned by this user and not
-// writable by anyone else; `std::errc::permission_denied` otherwise.
-[[nodiscard]] std::expected<void, std::error_code> check_private_directory(
+// Appends all of `content` to a file that must exist, and closes it.
+[[nodiscard]] std::expected<void, std::error_code> append_private_file(
+    const std::filesystem::path& path, std::string_view content);
+// The size of the file in bytes.
+[[nodiscard]] std::expected<std::uint64_t, std::error_code> private_file_size(
     const std::filesystem::path& path);
 
 }  // namespace orvel::platform

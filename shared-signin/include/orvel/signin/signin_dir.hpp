@@ -18,10 +18,10 @@ inline constexpr std::string_view SIGNIN_DIR_PREFIX = "orvel-signin-";
 // Computed afresh at every call; never fails and creates nothing.
 [[nodiscard]] std::filesystem::path signin_dir();
 
-// Creates the state directory (new components with mode 0700) and checks that it can hold the
-// state: one named by ORVEL_SIGNIN_DIR is the user's choice and taken as it is; a computed one
-// may stand where every user can write (the system temporary directory), so it must pass
-// `signin_dir_trusted`.
+// Creates the state directory (with missing parents) and checks that it can hold the state: one
+// named by ORVEL_SIGNIN_DIR is the user's choice and taken as it is; a computed one may stand
+// where every user can write (the system temporary directory), so it is made with mode 0700 and
+// must pass `signin_dir_trusted`.
 [[nodiscard]] std::expected<void, std::error_code> prepare_signin_dir(
     const std::filesystem::path& dir);
 
