@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include <orvel/platform/glib_owner.hpp>
 #include <orvel/platform/unicode.hpp>
 
 #include "vault_backend.hpp"
@@ -39,19 +40,10 @@ const SecretSchema SCHEMA = {
     },
 };
 
-struct ErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-struct ObjectUnref {
-  void operator()(gpointer o) const { g_object_unref(o); }
-};
-using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
-using ResultPtr = std::unique_ptr<GAsyncResult, ObjectUnref>;
-struct ValueUnref {
-  void operator()(SecretValue* v) const { secret_value_unref(v); }
-};
-using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
+using ErrorPtr = GErrorOwner;
+using ServicePtr = Owned<SecretService, g_object_unref>;
+using ResultPtr = Owned<GAsyncResult, g_object_unref>;
+using ValuePtr = Owned<SecretValue, secret_value_unref>;
 
 VaultError unreachable(std::string message) {
   return VaultError{VaultErrorKind::Unreachable, std::move(message)};
@@ -103,34 +95,34 @@ class Session {
       : context_(g_main_context_new()),
         cancellable_(g_cancellable_new()),
         deadline_(std::chrono::steady_clock::now() + VAULT_CALL_TIMEOUT) {
-    g_main_context_push_thread_default(context_);
-    waker_ = g_timeout_source_new(WAKE_INTERVAL_MS);
-    g_source_set_callback(waker_, keep_waking, nullptr, nullptr);
-    g_source_attach(waker_, context_);
+    g_main_context_push_thread_default(context_.get());
+    waker_.reset(g_timeout_source_new(WAKE_INTERVAL_MS));
+    g_source_set_callback(waker_.get(), keep_waking, nullptr, nullptr);
+    g_source_attach(waker_.get(), context_.get());
   }
 
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   ~Session() {
-    g_source_destroy(waker_);
-    g_source_unref(waker_);
+    g_source_destroy(waker_.get());
+    waker_.reset();
     // Freed proxies queue their signal clean-up on this thread's default context: run it, or
     // every call would leak it.
     if (!abandoned_) {
-      while (g_main_context_iteration(context_, FALSE)) {
+      while (g_main_context_iteration(context_.get(), FALSE)) {
       }
     }
-    g_main_context_pop_thread_default(context_);
+    g_main_context_pop_thread_default(context_.get());
     // An abandoned call still refers to the context and the cancellable; nobody iterates the
     // context again, so its callback never runs. Both are left to it.
-    if (!abandoned_) {
-      g_object_unref(cancellable_);
-      g_main_context_unref(context_);
+    if (abandoned_) {
+      (void)cancellable_.release();
+      (void)context_.release();
     }
   }
 
-  [[nodiscard]] GCancellable* cancellable() const { return cancellable_; }
+  [[nodiscard]] GCancellable* cancellable() const { return cancellable_.get(); }
 
   // Starts a call through `start(callback, data)` and waits for its result; an error once the
   // deadline and the grace period after the cancellation have passed.
@@ -141,7 +133,7 @@ class Session {
     while (!pending->done) {
       auto now = std::chrono::steady_clock::now();
       if (!cancelled_ && now >= deadline_) {
-        g_cancellable_cancel(cancellable_);
+        g_cancellable_cancel(cancellable_.get());
         cancelled_ = true;
       }
       if (cancelled_ && now >= deadline_ + VAULT_CANCEL_GRACE) {
@@ -149,15 +141,15 @@ class Session {
         (void)pending.release();
         return std::unexpected(unreachable("the credential vault did not answer in time"));
       }
-      g_main_context_iteration(context_, TRUE);
+      g_main_context_iteration(context_.get(), TRUE);
     }
     return ResultPtr(pending->result);
   }
 
  private:
-  GMainContext* context_;
-  GCancellable* cancellable_;
-  GSource* waker_ = nullptr;
+  GMainContextOwner context_;
+  Owned<GCancellable, g_object_unref> cancellable_;
+  GSourceOwner waker_;
   std::chrono::steady_clock::time_point deadline_;
   bool cancelled_ = false;
   bool abandoned_ = false;
@@ -185,21 +177,21 @@ class Attributes {
  public:
   Attributes(std::string_view service, std::string_view user, bool with_target)
       : service_(service), user_(user), table_(g_hash_table_new(g_str_hash, g_str_equal)) {
-    g_hash_table_insert(table_, const_cast<char*>("service"), service_.data());
-    g_hash_table_insert(table_, const_cast<char*>("username"), user_.data());
+    g_hash_table_insert(table_.get(), const_cast<char*>("service"), service_.data());
+    g_hash_table_insert(table_.get(), const_cast<char*>("username"), user_.data());
     if (with_target) {
-      g_hash_table_insert(table_, const_cast<char*>("target"), const_cast<char*>(TARGET_VALUE));
+      g_hash_table_insert(table_.get(), const_cast<char*>("target"),
+                          const_cast<char*>(TARGET_VALUE));
     }
   }
   Attributes(const Attributes&) = delete;
   Attributes& operator=(const Attributes&) = delete;
-  ~Attributes() { g_hash_table_unref(table_); }
-  [[nodiscard]] GHashTable* get() const { return table_; }
+  [[nodiscard]] GHashTable* get() const { return table_.get(); }
 
  private:
   std::string service_;
   std::string user_;
-  GHashTable* table_;
+  GHashTableOwner table_;
 };
 
 }  // namespace

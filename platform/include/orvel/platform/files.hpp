@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -28,5 +29,17 @@ enum class CreateNewError { Exists, Other };
 // Writes the whole file (create or truncate).
 [[nodiscard]] std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
                                                               std::string_view content);
+
+// Files of this user only, in a directory that nobody else can reach: a symbolic link in the
+// last component is refused, never followed.
+// Creates the file (0600) or empties it, and closes it.
+[[nodiscard]] std::expected<void, std::error_code> create_private_file(
+    const std::filesystem::path& path);
+// Appends all of `content` to a file that must exist, and closes it.
+[[nodiscard]] std::expected<void, std::error_code> append_private_file(
+    const std::filesystem::path& path, std::string_view content);
+// The size of the file in bytes.
+[[nodiscard]] std::expected<std::uint64_t, std::error_code> private_file_size(
+    const std::filesystem::path& path);
 
 }  // namespace orvel::platform
