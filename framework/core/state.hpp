@@ -183,7 +183,7 @@ void post_to_window(const std::shared_ptr<WindowState>& window,
 // The script that hands an event to the page API's listeners.
 [[nodiscard]] std::string delivery_script(std::string_view event,
                                           const std::vector<std::uint64_t>& ids,
-                                          const Json& payload);
+                                          const OrderedJson& payload);
 
 // The framework's internal channel-data command, exempt from the capability check.
 inline constexpr std::string_view channel_data_command = "plugin:__deskview|fetch_channel_data";
