@@ -5,6 +5,7 @@
 
 #include "app_commands.hpp"
 #include "speech_commands.hpp"
+#include "update_commands.hpp"
 
 namespace orvel::shell {
 
@@ -20,6 +21,9 @@ constexpr std::array COMMANDS{
     Command{"orvel_gate_open", Sync, orvel_gate_show},
     Command{"orvel_gate_show", Sync, orvel_gate_show},
     Command{"orvel_app_ready", Sync, orvel_app_ready},
+    Command{"orvel_update_begin", Sync, orvel_update_begin},
+    Command{"orvel_update_chunk", Sync, orvel_update_chunk},
+    Command{"orvel_update_install", Sync, orvel_update_install},
 };
 
 constexpr std::size_t MIN_NAME = 8;
