@@ -111,7 +111,10 @@ struct AppState : std::enable_shared_from_this<AppState> {
 
   EventRegistry events;
 
+  // Made by their first task.
+  std::once_flag workers_started;
   std::unique_ptr<asio::thread_pool> workers;
+  std::once_flag blocking_started;
   std::unique_ptr<asio::thread_pool> blocking;
 
   ExitRequest exit;

@@ -254,3 +254,54 @@ TEST_F(SwitchesLocked, ALockedVaultFailsTheSignOutAndChangesNothing) {
 
 }  // namespace
 }  // namespace orvel::signin
+
+namespace orvel::signin {
+namespace {
+
+// The files that the loader mapped during one run of the program, from LD_DEBUG's log.
+std::string loaded_files(const fs::path& log_dir) {
+  std::string files;
+  for (const auto& entry : fs::directory_iterator(log_dir)) {
+    std::istringstream log(read_text(entry.path()));
+    for (std::string line; std::getline(log, line);) {
+      if (const auto at = line.find("file="); at != std::string::npos)
+        files += line.substr(at) + "\n";
+    }
+  }
+  return files;
+}
+
+TEST_F(Switches, LoadNeitherTheWindowPartNorAnHttpsStackTheyDoNotUse) {
+  const struct {
+    const char* name;
+    bool record;
+    const char* program_switch;
+    bool calls_out;  // the logout call
+  } cases[] = {
+      {"state, no record", false, STATE, false},
+      {"state, a record", true, STATE, false},
+      {"sign-out, no record", false, SIGNOUT, false},
+      {"sign-out, a record", true, SIGNOUT, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)secret_tool(
+        {"clear", "service", std::string(settings::SIGNIN_VAULT_SERVICE), "username", "shared"});
+    if (c.record) store_with_secret_tool(RECORD);
+    const fs::path log_dir = root_->path() / c.name;
+    fs::create_directories(log_dir);
+    const auto ran = tarnel({c.program_switch},
+                            {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + (log_dir / "ld").string()});
+    EXPECT_EQ(ran.exit_code, 0) << ran.err;
+    const auto files = loaded_files(log_dir);
+    ASSERT_NE(files.find("libsecret"), std::string::npos) << "no loader log:\n" << files;
+    for (const char* window_part :
+         {"orvel-tarnel-window", "libwebkit2gtk", "libgtk-3", "libgdk-3"}) {
+      EXPECT_EQ(files.find(window_part), std::string::npos) << window_part;
+    }
+    EXPECT_EQ(files.find("libcurl") != std::string::npos, c.calls_out) << files;
+  }
+}
+
+}  // namespace
+}  // namespace orvel::signin
