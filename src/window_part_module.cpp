@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "orvel/platform/error_line.hpp"
 #include "orvel/platform/process.hpp"
 #include "orvel/platform/shared_library.hpp"
 #include "window_part.hpp"
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 [[noreturn]] void stop(const std::string& message) {
-  std::fprintf(stderr, "unable to load the window part: %s\n", message.c_str());
+  platform::write_error_line("unable to load the window part: " + message);
   std::exit(EXIT_FAILURE);
 }
 
