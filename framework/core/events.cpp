@@ -42,14 +42,14 @@ std::vector<std::pair<std::string, std::vector<std::uint64_t>>> EventRegistry::t
 }
 
 std::string delivery_script(std::string_view event, const std::vector<std::uint64_t>& ids,
-                            const Json& payload) {
-  const Json delivery{{"event", event}, {"ids", ids}, {"payload", payload}};
+                            const OrderedJson& payload) {
+  const OrderedJson delivery{{"event", event}, {"ids", ids}, {"payload", payload}};
   return "window.__DESKVIEW__.event.__deliver(" + script_json(delivery) + ");";
 }
 
 namespace {
 
-void deliver(const AppHandle& app, std::string_view event, const Json& payload,
+void deliver(const AppHandle& app, std::string_view event, const OrderedJson& payload,
              const std::string* only) {
   for (const auto& [webview, ids] : app.state()->events.targets(std::string(event), only)) {
     auto window = app.window(webview);  // one web view per window, labelled alike
@@ -111,13 +111,17 @@ std::vector<CommandGroup> core_groups() {
 }  // namespace detail
 
 void AppHandle::emit(std::string_view event, const Json& payload) const {
+  detail::deliver(*this, event, OrderedJson(payload), nullptr);
+}
+
+void AppHandle::emit_ordered(std::string_view event, const OrderedJson& payload) const {
   detail::deliver(*this, event, payload, nullptr);
 }
 
 void AppHandle::emit_to(std::string_view target, std::string_view event,
                         const Json& payload) const {
   const std::string only(target);
-  detail::deliver(*this, event, payload, &only);
+  detail::deliver(*this, event, OrderedJson(payload), &only);
 }
 
 }  // namespace deskview

@@ -154,6 +154,6 @@ void post_to_window(const std::shared_ptr<WindowState>& window,
 // The script that hands an event to the page API's listeners.
 [[nodiscard]] std::string delivery_script(std::string_view event,
                                           const std::vector<std::uint64_t>& ids,
-                                          const Json& payload);
+                                          const OrderedJson& payload);
 
 }  // namespace deskview::detail

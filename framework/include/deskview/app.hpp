@@ -72,6 +72,8 @@ class AppHandle {
   // the window labelled `target`). Any thread.
   void emit(std::string_view event, const Json& payload) const;
   void emit_to(std::string_view target, std::string_view event, const Json& payload) const;
+  // As emit(), with the payload's object keys in the order they were inserted.
+  void emit_ordered(std::string_view event, const OrderedJson& payload) const;
 
   // Ends the application with `code`: the loop stops, then the process exits. Any thread.
   void exit(int code) const;
