@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "orvel/platform/args.hpp"
+#include "orvel/platform/error_line.hpp"
 #include "signin/switches.hpp"
 #include "startup.hpp"
 #include "window_part.hpp"
@@ -13,7 +14,7 @@ namespace orvel::shell {
 void shell_main(int argc, char** argv) {
   auto args = platform::argument_list(argc, argv);
   if (!args) {
-    std::fprintf(stderr, "%s\n", args.error().message.c_str());
+    platform::write_error_line(args.error().message);
     std::exit(EXIT_FAILURE);
   }
 
