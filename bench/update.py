@@ -69,6 +69,9 @@ def main():
     parser.add_argument("--chunks", type=int, default=100)
     parser.add_argument("--chunk-kib", type=int, default=1024)
     parser.add_argument("--timeout", type=int, default=300, help="seconds per program run")
+    parser.add_argument("--noop", action="store_true",
+                        help="also send the texts through the bridge to a command that ignores "
+                             "them (orvel_app_ready): the bridge's share of the cost")
     parser.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "orvel-bench-update"))
     args = parser.parse_args()
     if "ORVEL_TEST_PKI" not in os.environ:
@@ -81,6 +84,8 @@ def main():
         print("note: no shell binary at %r; measuring the bare side only" % args.shell)
     else:
         programs.append(("bridge", os.path.abspath(args.shell)))
+        if args.noop:
+            programs.append(("noop", os.path.abspath(args.shell)))
     address = "https://%s/app/tarnel?case=%s&chunks=%d&chunk_kib=%d" % (
         args.app_host, CASE, args.chunks, args.chunk_kib)
     os.makedirs(args.out, exist_ok=True)
@@ -89,8 +94,9 @@ def main():
     try:
         reports = run_rounds(
             args.rounds, programs,
-            lambda program, name, bare: measure(standin, program, address, args.out, name,
-                                                args.timeout, bare),
+            lambda program, name, bare: measure(
+                standin, program, address + ("&noop=1" if name.startswith("noop") else ""),
+                args.out, name, args.timeout, bare),
             lambda name, r: print("%s: %.1f MB/s, RSS %.1f -> %.1f MiB" % (
                 name, r["mb_per_s"], r["rss_first_mib"], r["rss_last_mib"]), flush=True))
     except RunFailed as err:
