@@ -14,7 +14,8 @@ std::unexpected<PrivateDirError> fault(PrivateDirFault what, int error = 0) {
 
 }  // namespace
 
-std::expected<void, PrivateDirError> ensure_private_dir(const std::filesystem::path& dir) {
+std::expected<void, PrivateDirError> ensure_private_dir(const std::filesystem::path& dir,
+                                                        OthersMay others) {
   if (dir.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(dir.parent_path(), ec);
@@ -24,12 +25,18 @@ std::expected<void, PrivateDirError> ensure_private_dir(const std::filesystem::p
     return fault(PrivateDirFault::System, errno);
   }
   // Whether made just now or found, it is judged by what stands there, never through a link.
+  return check_private_dir(dir, others);
+}
+
+std::expected<void, PrivateDirError> check_private_dir(const std::filesystem::path& dir,
+                                                       OthersMay others) {
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) return fault(PrivateDirFault::System, errno);
   if (S_ISLNK(st.st_mode)) return fault(PrivateDirFault::SymbolicLink);
   if (!S_ISDIR(st.st_mode)) return fault(PrivateDirFault::NotDirectory);
   if (st.st_uid != ::geteuid()) return fault(PrivateDirFault::ForeignOwner);
-  if ((st.st_mode & 077) != 0) return fault(PrivateDirFault::OpenToOthers);
+  const mode_t refused = others == OthersMay::Nothing ? 077 : 022;
+  if ((st.st_mode & refused) != 0) return fault(PrivateDirFault::OpenToOthers);
   return {};
 }
 

@@ -15,6 +15,7 @@
 #include <orvel/platform/process.hpp>
 #include <orvel/settings.hpp>
 
+#include "../common/keyring.hpp"
 #include "../common/test_env.hpp"
 #include "standin_server.hpp"
 
@@ -227,6 +228,28 @@ TEST_F(Switches, UnreachableVaultReadsAsSignedOutAndFailsTheSignOut) {
   expect_run(tarnel({SIGNOUT}, {no_bus}), {2, "", "shared sign-in: sign-out failed (no-vault)\n"});
   EXPECT_EQ(stored(), RECORD);
   EXPECT_FALSE(fs::exists(state_dir() / "signed-out-at"));
+}
+
+// In a sandbox of its own: the login collection is locked, as a screen lock does. The locked
+// vault is the vault error, never "no record": the sign-out fails and changes nothing, and the
+// state reads as signed out; neither asks for the password.
+using SwitchesLocked = Switches;
+
+TEST_F(SwitchesLocked, ALockedVaultFailsTheSignOutAndChangesNothing) {
+  store_with_secret_tool(RECORD);
+  fs::create_directories(state_dir());
+  std::ofstream(state_dir() / "signed-out-at") << "41\n";
+  ASSERT_TRUE(orvel::test::lock_login_collection());
+
+  expect_run(tarnel({SIGNOUT}), {2, "", "shared sign-in: sign-out failed (no-vault)\n"});
+  expect_run(tarnel({STATE}), SIGNED_OUT);
+  EXPECT_TRUE(server().requests().empty());
+  EXPECT_EQ(read_text(state_dir() / "signed-out-at"), "41\n");
+  EXPECT_FALSE(fs::exists(state_dir() / "device.lock"));
+
+  ASSERT_TRUE(orvel::test::unlock_login_collection());
+  EXPECT_EQ(stored(), RECORD);
+  expect_run(tarnel({STATE}), SIGNED_IN);
 }
 
 }  // namespace

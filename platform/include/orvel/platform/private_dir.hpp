@@ -12,7 +12,13 @@ enum class PrivateDirFault {
   SymbolicLink,  // the path is a symbolic link
   NotDirectory,  // something else than a directory stands there
   ForeignOwner,  // owned by another user
-  OpenToOthers,  // group or others have some access
+  OpenToOthers,  // group or others have more access than allowed
+};
+
+// What group and others may do in a directory that still counts as private.
+enum class OthersMay {
+  Nothing,  // no access at all
+  Read,     // read and search but never write: what a default umask leaves
 };
 
 struct PrivateDirError {
@@ -21,9 +27,14 @@ struct PrivateDirError {
 };
 
 // Creates `dir` with access for this user only (its missing parents as the system creates them),
-// or accepts an existing one only when it is a real directory of this user that nobody else can
-// reach. Nothing is changed on a refused directory.
+// or accepts an existing one only when it passes `check_private_dir`. Nothing is changed on a
+// refused directory.
 [[nodiscard]] std::expected<void, PrivateDirError> ensure_private_dir(
-    const std::filesystem::path& dir);
+    const std::filesystem::path& dir, OthersMay others = OthersMay::Nothing);
+
+// Whether `dir` is itself a directory (not a link to one) of this user to which group and others
+// have no more access than `others`. Creates nothing.
+[[nodiscard]] std::expected<void, PrivateDirError> check_private_dir(
+    const std::filesystem::path& dir, OthersMay others = OthersMay::Nothing);
 
 }  // namespace orvel::platform
