@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "curl_handles.hpp"
+#include "http_client_build.hpp"
+#include "http_request_rules.hpp"
 
 namespace orvel::signin {
 
@@ -16,23 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct HttpClientSettings {
-  std::optional<std::chrono::milliseconds> connect_timeout;  // none: the library's own
-  std::chrono::milliseconds request_timeout = std::chrono::seconds{30};
-  std::optional<std::string> user_agent;  // none: no user-agent header
-};
-
 bool curl_ready() {
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
-}
-
-// Bytes below 0x20 other than tab, and 0x7F, may not stand in a header value.
-bool header_value_allowed(std::string_view value) {
-  return std::ranges::none_of(value, [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b < 0x20 && b != '\t') || b == 0x7F;
-  });
 }
 
 bool equals_ascii_nocase(std::string_view a, std::string_view b) {
@@ -234,9 +222,6 @@ std::expected<HttpAnswer, SendError> HttpClient::post_json(const std::string& ur
   return HttpAnswer(std::move(t));
 }
 
-namespace {
-
-// Nothing when the client cannot be built with these settings.
 std::optional<HttpClient> build_http_client(const HttpClientSettings& settings) {
   if (!curl_ready()) return std::nullopt;
   auto impl = std::make_shared<HttpClient::Impl>();
@@ -262,17 +247,6 @@ std::optional<HttpClient> build_http_client(const HttpClientSettings& settings) 
   }
   if (!built) return std::nullopt;
   return HttpClient(std::move(impl));
-}
-
-}  // namespace
-
-HttpClient signin_http_client() {
-  const HttpClientSettings signin{SIGNIN_CONNECT_TIMEOUT, SIGNIN_REQUEST_TIMEOUT,
-                                  std::string(SIGNIN_USER_AGENT)};
-  if (auto client = build_http_client(signin)) return *std::move(client);
-  if (auto client = build_http_client(HttpClientSettings{})) return *std::move(client);
-  std::fputs("the sign-in HTTP client cannot be built\n", stderr);
-  std::abort();
 }
 
 }  // namespace orvel::signin

@@ -11,8 +11,10 @@ constexpr std::uint32_t HASH_START = 0x84222325;
 constexpr std::uint32_t HASH_PRIME = 0x1B3;
 
 // Taken as the system gives it, in any encoding; only an empty value counts as unset.
-bool usable(const platform::EnvValue& value) {
-  return value.presence != platform::EnvPresence::Absent && !value.value.empty();
+std::optional<std::filesystem::path> usable(std::string_view name) {
+  auto value = platform::env_get_path(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -36,11 +38,9 @@ std::string signin_dir_name(std::uint32_t hash) {
 }
 
 std::filesystem::path signin_dir() {
-  platform::EnvValue own = platform::env_get("ORVEL_SIGNIN_DIR");
-  if (usable(own)) return std::filesystem::path(own.value);
-  platform::EnvValue runtime = platform::env_get("XDG_RUNTIME_DIR");
-  std::filesystem::path base =
-      usable(runtime) ? std::filesystem::path(runtime.value) : platform::system_temp_dir();
+  if (auto own = usable("ORVEL_SIGNIN_DIR")) return *std::move(own);
+  const std::filesystem::path base =
+      usable("XDG_RUNTIME_DIR").value_or(platform::system_temp_dir());
   return base / signin_dir_name(home_hash());
 }
 
