@@ -5,7 +5,8 @@ TEST_SETTINGS = -DORVEL_TEST_BUILD=ON \
   -DORVEL_PLATFORM_DOMAIN=orvel.test \
   -DORVEL_SIBLING_PRODUCT_HOST=vimo.orvel.test \
   -DORVEL_SIGNIN_VAULT_SERVICE=test.orvel.desktop.signin \
-  -DORVEL_APP_IDENTIFIER=test.orvel.desktop.tarnel
+  -DORVEL_APP_IDENTIFIER=test.orvel.desktop.tarnel \
+  -DORVEL_INSTALLER_SIGNING_KEY=$(CURDIR)/build-test/test-publisher/publisher.asc
 
 .PHONY: run test setup build build-test
 
@@ -24,4 +25,4 @@ build-test: setup
 	cmake --build build-test -j $(JOBS)
 
 test: build-test
-	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd build-test && ORVEL_TESTS_MUST_RUN=1 ctest --output-on-failure -j $(JOBS) --timeout 600

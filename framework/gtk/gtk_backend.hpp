@@ -36,7 +36,7 @@ class GtkBackend final : public detail::Backend {
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
 
   const AssetReader* assets_ = nullptr;
-  GMainLoop* main_loop_;
+  MainLoopPtr main_loop_;
   GObjectPtr<WebKitWebContext> web_context_;
 };
 

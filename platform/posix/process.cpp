@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 
+#include "process_arguments.hpp"
 #include "unique_fd.hpp"
 
 extern char** environ;
@@ -165,6 +166,8 @@ std::expected<void, std::error_code> drain(std::array<Sink, 2> sinks) {
 }  // namespace
 
 std::expected<ProcessResult, std::error_code> run_and_wait(const ProcessSpec& spec) {
+  if (auto checked = check_process_arguments(spec); !checked)
+    return std::unexpected(checked.error());
   Child child;  // declared first: reaped only after the pipes below are closed
   Pipe out, err;
   for (auto [mode, pipe] : {std::pair{spec.stdout_mode, &out}, std::pair{spec.stderr_mode, &err}}) {
@@ -196,6 +199,7 @@ std::expected<ProcessResult, std::error_code> run_and_wait(const ProcessSpec& sp
 std::expected<void, std::error_code> spawn_detached(const ProcessSpec& spec) {
   // Double fork: the intermediate child starts the program and exits at once, so the program is
   // adopted by init and this process has nothing left to reap.
+  if (auto checked = check_process_arguments(spec); !checked) return checked;
   const Launch launch(spec, -1, -1);
   if (launch.setup_error() != 0) return std::unexpected(errno_code(launch.setup_error()));
   auto report = make_pipe();

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "command_line.hpp"
+#include "process_arguments.hpp"
 #include "wide.hpp"
 
 namespace orvel::platform {
@@ -70,6 +71,8 @@ std::expected<void, std::error_code> prepare(ChildStdio& io, int index, Stdio mo
 
 // Starts the child; its process handle, or why it could not start.
 std::expected<UniqueHandle, std::error_code> start(const ProcessSpec& spec, ChildStdio& io) {
+  if (auto checked = check_process_arguments(spec); !checked)
+    return std::unexpected(checked.error());
   auto command_line = win32::build_command_line(spec.program, spec.args);
   if (!command_line) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
   STARTUPINFOW startup{};
@@ -118,6 +121,8 @@ std::expected<void, std::error_code> drain(HANDLE pipe, std::string& text) {
 }  // namespace
 
 std::expected<ProcessResult, std::error_code> run_and_wait(const ProcessSpec& spec) {
+  if (auto checked = check_process_arguments(spec); !checked)
+    return std::unexpected(checked.error());
   Pipe out, err;
   for (auto [mode, pipe] : {std::pair{spec.stdout_mode, &out}, std::pair{spec.stderr_mode, &err}}) {
     if (mode != Stdio::Capture) continue;
@@ -164,6 +169,8 @@ std::expected<ProcessResult, std::error_code> run_and_wait(const ProcessSpec& sp
 }
 
 std::expected<void, std::error_code> spawn_detached(const ProcessSpec& spec) {
+  if (auto checked = check_process_arguments(spec); !checked)
+    return std::unexpected(checked.error());
   ChildStdio io;
   const auto mode = [](Stdio m) { return m == Stdio::Capture ? Stdio::Null : m; };
   const Stdio in_mode = spec.stdin_mode == Stdio::Inherit ? Stdio::Inherit : Stdio::Null;

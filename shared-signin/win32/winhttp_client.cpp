@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 
-#include "http_client_build.hpp"
 #include "http_request_rules.hpp"
 #include "orvel/platform/url.hpp"
 #include "orvel/signin/http_client.hpp"
@@ -20,6 +21,12 @@ namespace orvel::signin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+struct HttpClientSettings {
+  std::optional<std::chrono::milliseconds> connect_timeout;  // none: WinHTTP's own
+  std::chrono::milliseconds request_timeout = std::chrono::seconds{30};
+  std::optional<std::string> user_agent;  // none: no user-agent header
+};
 
 std::wstring widen(std::string_view text) {
   if (text.empty()) return {};
@@ -333,6 +340,9 @@ std::expected<HttpAnswer, SendError> HttpClient::post_json(const std::string& ur
   }
 }
 
+namespace {
+
+// Nothing when the client cannot be built with these settings.
 std::optional<HttpClient> build_http_client(const HttpClientSettings& settings) {
   auto impl = std::make_shared<HttpClient::Impl>();
   impl->settings = settings;
@@ -358,6 +368,17 @@ std::optional<HttpClient> build_http_client(const HttpClientSettings& settings) 
     }
   }
   return HttpClient(std::move(impl));
+}
+
+}  // namespace
+
+HttpClient signin_http_client() {
+  const HttpClientSettings signin{SIGNIN_CONNECT_TIMEOUT, SIGNIN_REQUEST_TIMEOUT,
+                                  std::string(SIGNIN_USER_AGENT)};
+  if (auto client = build_http_client(signin)) return *std::move(client);
+  if (auto client = build_http_client(HttpClientSettings{})) return *std::move(client);
+  std::fputs("the sign-in HTTP client cannot be built\n", stderr);
+  std::abort();
 }
 
 }  // namespace orvel::signin

@@ -78,7 +78,7 @@ TEST(Win32Process, ANulInAnArgumentIsRefusedBeforeAnythingStarts) {
   ProcessSpec spec{.program = helper("argv_echo"), .args = {std::string("a\0b", 3)}};
   const auto result = run_and_wait(spec);
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), std::errc::invalid_argument);
+  EXPECT_EQ(result.error(), ProcessErrc::NulInArgument);
   EXPECT_FALSE(spawn_detached(spec).has_value());
 }
 
@@ -212,7 +212,7 @@ TEST(Win32Files, CreateNewIsExclusiveAndSharesEverything) {
   const auto again = create_new_file(path, "43\n");
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ(again.error(), CreateNewError::Exists);
-  EXPECT_EQ(read_file(path).value_or(""), "42\n");
+  EXPECT_EQ(read_file(path, 4096).value_or(""), "42\n");
 
   // A reader that holds the file open blocks neither a rewrite nor the removal.
   HANDLE held = ::CreateFileW(path.c_str(), GENERIC_READ,
@@ -220,18 +220,24 @@ TEST(Win32Files, CreateNewIsExclusiveAndSharesEverything) {
                               OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(write_file(path, "7\n").has_value());
-  EXPECT_EQ(read_file(path).value_or(""), "7\n");
+  EXPECT_EQ(read_file(path, 4096).value_or(""), "7\n");
   std::error_code ec;
   EXPECT_TRUE(std::filesystem::remove(path, ec)) << ec.message();
   ::CloseHandle(held);
 
-  EXPECT_EQ(read_file(path).error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(read_file(path, 4096).error(), std::errc::no_such_file_or_directory);
   const auto in_missing_dir = create_new_file(dir.path() / "missing" / "x", "");
   ASSERT_FALSE(in_missing_dir.has_value());
   EXPECT_EQ(in_missing_dir.error(), CreateNewError::Other);
-  // A directory of that name exists too.
+  // A directory of that name exists too, and is neither read nor written as a file.
   std::filesystem::create_directory(dir.path() / "sub");
   EXPECT_EQ(create_new_file(dir.path() / "sub", "").error(), CreateNewError::Exists);
+  EXPECT_EQ(read_file(dir.path() / "sub", 4096).error(), std::errc::invalid_argument);
+  EXPECT_EQ(write_file(dir.path() / "sub", "x").error(), std::errc::invalid_argument);
+  // Past the limit.
+  ASSERT_TRUE(write_file(path, std::string(100, 'x')).has_value());
+  EXPECT_EQ(read_file(path, 99).error(), std::errc::file_too_large);
+  EXPECT_EQ(read_file(path, 100).value_or("").size(), 100u);
 }
 
 TEST(Win32Files, LastWriteTimeFollowsTheFile) {

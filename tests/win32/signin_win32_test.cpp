@@ -61,7 +61,7 @@ class Win32DeviceLock : public testing::Test {
 TEST_F(Win32DeviceLock, HoldsTheFileWithThePidUntilReleased) {
   auto lock = acquire_device_lock(dir(), DEVICE_LOCK_TIMEOUT);
   ASSERT_TRUE(lock) << lock.error().message;
-  EXPECT_EQ(platform::read_file(lock_file()).value_or(""),
+  EXPECT_EQ(platform::read_file(lock_file(), 4096).value_or(""),
             std::to_string(::GetCurrentProcessId()) + "\n");
   auto second = acquire_device_lock(dir(), 0ms);
   ASSERT_FALSE(second);
@@ -89,7 +89,7 @@ TEST_F(Win32DeviceLock, StaleAndFreshForeignLocks) {
     if (!c.acquired) {
       EXPECT_EQ(lock.error().kind, LockError::Kind::Busy) << c.what;
       EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms) << c.what;
-      EXPECT_EQ(platform::read_file(lock_file()).value_or(""), "99999\n") << c.what;
+      EXPECT_EQ(platform::read_file(lock_file(), 4096).value_or(""), "99999\n") << c.what;
     }
     std::error_code ec;
     std::filesystem::remove(lock_file(), ec);
@@ -125,14 +125,15 @@ TEST_F(Win32DeviceLock, ADirectoryThatCannotBeMadeIsAnIoError) {
 TEST(Win32Marker, WritesDecimalAndLineFeedAndRises) {
   ScratchDir dir;
   write_signed_out_marker(dir.path());
-  const auto first = platform::read_file(dir.path() / "signed-out-at").value_or("");
+  const auto first = platform::read_file(dir.path() / "signed-out-at", 4096).value_or("");
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first.back(), '\n');
   EXPECT_NEAR(static_cast<double>(read_signed_out_at(dir.path())), static_cast<double>(now_ms()),
               10'000.0);
   ASSERT_TRUE(platform::write_file(dir.path() / "signed-out-at", "9999999999999\r\n"));
   write_signed_out_marker(dir.path());
-  EXPECT_EQ(platform::read_file(dir.path() / "signed-out-at").value_or(""), "10000000000000\n");
+  EXPECT_EQ(platform::read_file(dir.path() / "signed-out-at", 4096).value_or(""),
+            "10000000000000\n");
 }
 
 // --- the Credential Manager entry ------------------------------------------------------------

@@ -103,7 +103,7 @@ TEST_F(Win32Switches, SignOutIsBusyWhileAFreshLockStands) {
   EXPECT_EQ(busy.out, "");
   EXPECT_EQ(busy.err, "shared sign-in: sign-out failed (busy)\n");
   EXPECT_TRUE(stored());
-  EXPECT_EQ(platform::read_file(state_.path() / "device.lock").value_or(""), "4242\n");
+  EXPECT_EQ(platform::read_file(state_.path() / "device.lock", 4096).value_or(""), "4242\n");
 }
 
 TEST_F(Win32Switches, ANormalStartSaysThereIsNoWindow) {
