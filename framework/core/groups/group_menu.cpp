@@ -67,6 +67,17 @@ void refresh_bars(const AppHandle& app, Toolkit& toolkit) {
   }
 }
 
+// The menu bars that are shown must stay within what the toolkit can show.
+std::expected<void, std::string> bars_can_be_shown(const AppHandle& app) {
+  const auto& bars = menu_bars(app);
+  if (bars.app)
+    if (auto shown = can_be_shown(*bars.app); !shown) return shown;
+  for (const auto& [label, menu] : bars.windows)
+    if (menu)
+      if (auto shown = can_be_shown(*menu); !shown) return shown;
+  return {};
+}
+
 TaskResult new_entry(Invoke& call) {
   auto kind_text = args::optional_text(call, "kind");
   if (!kind_text) return std::unexpected(kind_text.error());
@@ -110,7 +121,7 @@ TaskResult new_entry(Invoke& call) {
     if (auto v = args::value(call, "items"); v && *v) {
       auto items = items_arg(call);
       if (!items) return std::unexpected(items.error());
-      if (auto done = insert_items(*e, 0, *items); !done) return std::unexpected(done.error());
+      if (auto done = set_new_items(*e, *items); !done) return std::unexpected(done.error());
     }
   }
   register_entry(resources(call.app()), e);
@@ -131,6 +142,12 @@ TaskResult put(Invoke& call, Toolkit& toolkit, Where where) {
     position = static_cast<std::size_t>(std::min<std::uint64_t>(*p, SIZE_MAX));
   }
   if (auto done = insert_items(*menu, position, items); !done) return std::unexpected(done.error());
+  if (auto shown = bars_can_be_shown(call.app()); !shown) {
+    auto& held = menu->items;
+    const auto first = held.begin() + static_cast<std::ptrdiff_t>(position);
+    held.erase(first, first + static_cast<std::ptrdiff_t>(items.size()));
+    return std::unexpected(shown.error());
+  }
   refresh_bars(call.app(), toolkit);
   return nullptr;
 }
@@ -193,6 +210,7 @@ std::expected<Entry, std::string> shown_menu_arg(const Invoke& call) {
   if (!menu) return menu;
   if (!holds_items(**menu))
     return std::unexpected(resource_not_a((*menu)->rid, "a menu or submenu"));
+  if (auto shown = can_be_shown(**menu); !shown) return std::unexpected(shown.error());
   return menu;
 }
 
