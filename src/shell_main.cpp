@@ -5,6 +5,7 @@
 
 #include "orvel/platform/args.hpp"
 #include "orvel/platform/error_line.hpp"
+#include "orvel/platform/stdio_mode.hpp"
 #include "signin/switches.hpp"
 #include "startup.hpp"
 #include "window_part.hpp"
@@ -12,6 +13,8 @@
 namespace orvel::shell {
 
 void shell_main(int argc, char** argv) {
+  // The answer lines end with a bare line feed on every system.
+  platform::set_binary_stdio();
   auto args = platform::argument_list(argc, argv);
   if (!args) {
     platform::write_error_line(args.error().message);

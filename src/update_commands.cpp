@@ -94,7 +94,7 @@ deskview::TaskResult orvel_update_begin(deskview::Invoke& call) {
   if (auto ready = platform::ensure_private_dir(dir); !ready)
     return std::unexpected(download_dir_text(dir, ready.error()));
   std::filesystem::path path = dir / *name;
-  if (auto created = platform::create_private_file(path); !created)
+  if (auto created = platform::write_file(path, {}); !created)
     return std::unexpected(created.error().message());
 
   std::string reply = path_text(path);
@@ -115,7 +115,7 @@ deskview::TaskResult orvel_update_chunk(deskview::Invoke& call) {
     const std::lock_guard lock(slot->lock);
     UpdateSlot::Download& download = slot->download;
     if (!download.path) return std::unexpected("no download in progress");
-    if (auto written = platform::append_private_file(*download.path, *bytes); !written)
+    if (auto written = platform::append_file(*download.path, *bytes); !written)
       return std::unexpected(written.error().message());
     download.received += bytes->size();
     received = download.received;
@@ -141,7 +141,7 @@ deskview::TaskResult orvel_update_install(deskview::Invoke& call) {
   if (!download.path) return std::unexpected("no download in progress");
   const std::filesystem::path& path = *download.path;
 
-  const auto size = platform::private_file_size(path);
+  const auto size = platform::regular_file_size(path);
   if (!size || *size == 0 || *size != download.received)
     return std::unexpected("incomplete download");
   if (download.total != 0 && download.total != download.received)

@@ -55,7 +55,8 @@ class TempHome {
   std::filesystem::path path_;
 };
 
-// The system's own gpg: one found through PATH could say anything about a signature.
+// The system's own gpg: one found through PATH could say anything about a signature. (The
+// library still finds gpgconf through PATH when first used; without it every check fails.)
 constexpr const char* GPG_PROGRAM = "/usr/bin/gpg";
 
 // The library wants its version check once before anything else.

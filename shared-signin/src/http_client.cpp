@@ -10,6 +10,7 @@
 
 #include "curl_api.hpp"
 #include "orvel/platform/error_line.hpp"
+#include "http_request_rules.hpp"
 
 namespace orvel::signin {
 
@@ -22,14 +23,6 @@ struct HttpClientSettings {
   std::chrono::milliseconds request_timeout = std::chrono::seconds{30};
   std::optional<std::string> user_agent;  // none: no user-agent header
 };
-
-// Bytes below 0x20 other than tab, and 0x7F, may not stand in a header value.
-bool header_value_allowed(std::string_view value) {
-  return std::ranges::none_of(value, [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b < 0x20 && b != '\t') || b == 0x7F;
-  });
-}
 
 bool equals_ascii_nocase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {

@@ -341,7 +341,10 @@ TEST_F(UpdateInstall, ASignedDebGoesToTheOpenerWithItsPathAsTheOneArgument) {
 
 TEST_F(UpdateInstall, ChangedOrMissingOpenerStartsNothing) {
   const std::string bytes = signed_installer("deb");
-  env_.set("PATH", bin_.string());  // no xdg-open at all
+  // No xdg-open at all; the verifier's tools are found as always.
+  for (const char* tool : {"gpg", "gpgconf"})
+    fs::create_symlink(fs::path("/usr/bin") / tool, bin_ / tool);
+  env_.set("PATH", bin_.string());
   download("orvel.deb", bytes, bytes.size());
   EXPECT_EQ(refused("orvel_update_install"),
             "Failed to start installer: No such file or directory");
