@@ -5,6 +5,7 @@
 
 #include "app_commands.hpp"
 #include "speech_commands.hpp"
+#include "window_commands.hpp"
 
 namespace orvel::shell {
 
@@ -20,6 +21,9 @@ constexpr std::array COMMANDS{
     Command{"orvel_gate_open", Sync, orvel_gate_show},
     Command{"orvel_gate_show", Sync, orvel_gate_show},
     Command{"orvel_app_ready", Sync, orvel_app_ready},
+    Command{"orvel_window_ctl", Async, orvel_window_ctl},
+    Command{"orvel_open_window", Async, orvel_open_window},
+    Command{"orvel_open_app_window", Sync, orvel_open_app_window},
 };
 
 constexpr std::size_t MIN_NAME = 8;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "compat.hpp"
+#include "load_error.hpp"
+#include "window_checks.hpp"
 
 namespace deskview::gtk {
 namespace {
@@ -90,12 +92,6 @@ void add_script(WebKitUserContentManager* manager, const std::string& text, bool
   webkit_user_script_unref(script);
 }
 
-bool is_cancellation(const GError* error) {
-  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-         g_error_matches(error, WEBKIT_POLICY_ERROR,
-                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
-}
-
 }  // namespace
 
 std::expected<std::unique_ptr<detail::NativeWindow>, Error> GtkWindowView::create(
@@ -156,6 +152,7 @@ void GtkWindowView::connect_signals() {
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_.get(), "notify::uri", G_CALLBACK(on_uri_changed), this);
   g_signal_connect(view_.get(), "load-failed", G_CALLBACK(on_load_failed_signal), this);
+  g_signal_connect(view_.get(), "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
   g_signal_connect(window_.get(), "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_.get(), "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_.get(), "notify::is-active", G_CALLBACK(on_active_changed), this);
@@ -227,18 +224,22 @@ void GtkWindowView::on_uri_changed(GObject*, GParamSpec*, gpointer data) {
 gboolean GtkWindowView::on_load_failed_signal(WebKitWebView*, WebKitLoadEvent, gchar* uri,
                                               GError* error, gpointer data) {
   auto& self = *static_cast<GtkWindowView*>(data);
-  if (self.load_failed_.empty()) return FALSE;  // the engine's own error page
-  LoadFailure failure;
-  failure.uri = uri ? uri : "";
-  if (error) {
-    failure.domain = g_quark_to_string(error->domain);
-    failure.code = error->code;
-    failure.message = error->message ? error->message : "";
-  }
-  failure.cancelled = is_cancellation(error);
-  auto handlers = self.load_failed_;
-  for (auto& h : handlers) h(self, failure);
-  return TRUE;
+  return self.report_load_failure(load_failure(uri, error));
+}
+
+// Handled here, a certificate failure keeps its flags and never reaches "load-failed".
+gboolean GtkWindowView::on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                      GTlsCertificateFlags errors, gpointer data) {
+  auto& self = *static_cast<GtkWindowView*>(data);
+  return self.report_load_failure(tls_load_failure(uri, errors));
+}
+
+// False leaves the failure to the engine's own error page.
+bool GtkWindowView::report_load_failure(const LoadFailure& failure) {
+  if (load_failed_.empty()) return false;
+  auto handlers = load_failed_;
+  for (auto& h : handlers) h(*this, failure);
+  return true;
 }
 
 gboolean GtkWindowView::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -259,60 +260,84 @@ void GtkWindowView::on_active_changed(GObject*, GParamSpec*, gpointer data) {
   detail::on_window_event(self.state_, {WindowEvent::Kind::Focus, active});
 }
 
-void GtkWindowView::show() {
+std::expected<void, Error> GtkWindowView::show() {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
   gtk_widget_show(GTK_WIDGET(window_.get()));
+  return {};
 }
 void GtkWindowView::hide() {
   gtk_widget_hide(GTK_WIDGET(window_.get()));
 }
-void GtkWindowView::set_focus() {
+std::expected<void, Error> GtkWindowView::set_focus() {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
   gtk_window_present(window_.get());
+  return {};
 }
-void GtkWindowView::close() {
+std::expected<void, Error> GtkWindowView::close() {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
   gtk_window_close(window_.get());
+  return {};
 }
-void GtkWindowView::maximize() {
+std::expected<void, Error> GtkWindowView::maximize() {
+  if (auto supported = window_manager_supports(window_.get(), WmState::Maximized); !supported)
+    return supported;
   gtk_window_maximize(window_.get());
+  return {};
 }
-void GtkWindowView::unmaximize() {
+std::expected<void, Error> GtkWindowView::unmaximize() {
+  if (auto supported = window_manager_supports(window_.get(), WmState::Maximized); !supported)
+    return supported;
   gtk_window_unmaximize(window_.get());
+  return {};
 }
 void GtkWindowView::minimize() {
   gtk_window_iconify(window_.get());
 }
 
-void GtkWindowView::set_fullscreen(bool on) {
+std::expected<void, Error> GtkWindowView::set_fullscreen(bool on) {
+  if (auto supported = window_manager_supports(window_.get(), WmState::Fullscreen); !supported)
+    return supported;
   if (on)
     gtk_window_fullscreen(window_.get());
   else
     gtk_window_unfullscreen(window_.get());
+  return {};
 }
 
-void GtkWindowView::set_decorations(bool on) {
+std::expected<void, Error> GtkWindowView::set_decorations(bool on) {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
   gtk_window_set_decorated(window_.get(), on);
+  return {};
 }
 
-void GtkWindowView::center() {
+std::expected<void, Error> GtkWindowView::center() {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
   GtkWindow* w = window_.get();
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(w));
   GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface)
                                 : gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return;
+  if (!monitor)
+    return std::unexpected(Error(ErrorCode::Engine, "no monitor to center the window on"));
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
   int width = 0, height = 0;
   gtk_window_get_size(w, &width, &height);
   gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  return {};
 }
 
 void GtkWindowView::set_title(const std::string& title) {
   gtk_window_set_title(window_.get(), title.c_str());
 }
 
-void GtkWindowView::set_size(LogicalSize size) {
-  gtk_window_resize(window_.get(), pixels(size.width), pixels(size.height));
+std::expected<void, Error> GtkWindowView::set_size(LogicalSize size) {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
+  auto pixels = window_pixels(size);
+  if (!pixels) return std::unexpected(pixels.error());
+  gtk_window_resize(window_.get(), pixels->first, pixels->second);
+  return {};
 }
 
 WindowFacts GtkWindowView::facts() {
@@ -385,6 +410,11 @@ void GtkWindowView::clearing_done() {
 void GtkWindowView::on_load_failed(
     std::function<void(PlatformWebView&, const LoadFailure&)> handler) {
   load_failed_.push_back(std::move(handler));
+}
+
+void GtkWindowView::load_html(std::string_view html) {
+  const std::string content(html);
+  webkit_web_view_load_html(view_.get(), content.c_str(), nullptr);
 }
 
 void GtkWindowView::load_alternate_html(std::string_view html, std::string_view failed_uri) {
