@@ -1,6 +1,8 @@
 #include "gtk_window.hpp"
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "compat.hpp"
 #include "load_error.hpp"
@@ -324,6 +326,8 @@ std::expected<void, Error> GtkWindowView::center() {
   gdk_monitor_get_workarea(monitor, &area);
   int width = 0, height = 0;
   gtk_window_get_size(w, &width, &height);
+  // A size just asked for is not the window's yet: the window manager answers later.
+  if (requested_size_) std::tie(width, height) = *std::exchange(requested_size_, std::nullopt);
   gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
   return {};
 }
@@ -337,6 +341,7 @@ std::expected<void, Error> GtkWindowView::set_size(LogicalSize size) {
   auto pixels = window_pixels(size);
   if (!pixels) return std::unexpected(pixels.error());
   gtk_window_resize(window_.get(), pixels->first, pixels->second);
+  requested_size_ = *pixels;
   return {};
 }
 

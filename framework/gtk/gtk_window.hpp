@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ class GtkWindowView final : public detail::NativeWindow, public PlatformWebView 
   GObjectPtr<WebKitUserContentManager> scripts_;
   bool destroyed_ = false;
   std::string committed_uri_;
+  std::optional<std::pair<int, int>> requested_size_;  // by set_size, until center uses it
   bool provisional_ = false;
   int clearing_ = 0;
   std::deque<std::function<void()>> waiting_;
