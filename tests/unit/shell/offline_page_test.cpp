@@ -90,6 +90,16 @@ TEST_F(OfflinePageInMain, CancelledOrReplacedNavigationsShowNothing) {
   EXPECT_TRUE(main_record().html_pages.empty());
 }
 
+TEST_F(OfflinePageInMain, ThePageAtAboutBlankIsGrantedNoCommand) {
+  auto main = *app_->window("main");
+  headless::page_navigated(main, "about:blank");
+  for (const char* command : {"orvel_window_ctl", "orvel_open_window", "tts_available"}) {
+    auto reply = call(main, command, deskview::Json{{"op", "size"}});
+    EXPECT_FALSE(reply->ok()) << command;
+    EXPECT_EQ(reply->value(), std::string("Command ") + command + " not allowed by ACL");
+  }
+}
+
 TEST(OfflinePageSetup, OnlyForAnHttpStartAddressAndOnlyInMain) {
   orvel::test::ScopedEnv env("ORVEL_SHARED_SIGNIN", "0");
   for (const auto& [start, handlers] :
