@@ -5,7 +5,8 @@ TEST_SETTINGS = -DORVEL_TEST_BUILD=ON \
   -DORVEL_PLATFORM_DOMAIN=orvel.test \
   -DORVEL_SIBLING_PRODUCT_HOST=vimo.orvel.test \
   -DORVEL_SIGNIN_VAULT_SERVICE=test.orvel.desktop.signin \
-  -DORVEL_APP_IDENTIFIER=test.orvel.desktop.tarnel
+  -DORVEL_APP_IDENTIFIER=test.orvel.desktop.tarnel \
+  -DORVEL_INSTALLER_SIGNING_KEY=$(CURDIR)/build-test/test-publisher/publisher.asc
 
 .PHONY: run test setup build build-test
 

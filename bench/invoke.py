@@ -52,6 +52,15 @@ def environment(home, bare):
     return env
 
 
+def main_process_rss_mib(pid):
+    """The program's own resident set (not the engine's processes), in MiB."""
+    with open("/proc/%d/status" % pid, encoding="ascii") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
 def measure(standin, program, address, out_dir, name, timeout_s, bare):
     """One program's figures: the page's "bench-invoke" report."""
     standin.reset()
@@ -66,6 +75,8 @@ def measure(standin, program, address, out_dir, name, timeout_s, bare):
         except WaitTimeout as err:
             state = "running" if app.running() else "exit %s" % app.proc.returncode
             raise RunFailed("%s (%s): %s; stderr in %s" % (name, state, err, app.stderr_path))
+        else:
+            report["rss_mib"] = main_process_rss_mib(app.proc.pid)
         finally:
             app.stop()
     if report["kind"] != "bench-invoke":
@@ -82,6 +93,7 @@ ROWS = (
     ("round trip p99 (us)", "p99_us", "%.1f", False),
     ("round trip mean (us)", "mean_us", "%.1f", False),
     ("throughput (calls/s)", "throughput_per_s", "%.0f", True),
+    ("main process RSS (MiB)", "rss_mib", "%.1f", False),
 )
 
 
@@ -91,9 +103,12 @@ def overhead(bare, bridge, more_is_better):
 
 
 def figures(report):
-    """A run's figures: each the median over the page's passes."""
-    return {field: statistics.median(p[field] for p in report["passes"])
-            for _, field, _, _ in ROWS}
+    """A run's figures: each the median over the page's passes, and the program's RSS at the
+    end."""
+    out = {field: statistics.median(p[field] for p in report["passes"])
+           for _, field, _, _ in ROWS if field != "rss_mib"}
+    out["rss_mib"] = report["rss_mib"]
+    return out
 
 
 def print_rounds(reports):
@@ -126,8 +141,8 @@ def print_table(reports):
                 overhead(bare[field], bridge[field], more_is_better)
                 for bare, bridge in zip(results["bare"], results["bridge"]))
             line += "%13.1f%%" % (cost * 100)
-            # The mean only explains the other rows; it is no target of its own.
-            if field != "mean_us" and cost > TARGET_OVERHEAD:
+            # The mean and the memory only explain the other rows; they are no targets.
+            if field not in ("mean_us", "rss_mib") and cost > TARGET_OVERHEAD:
                 within = False
                 line += " over"
         print(line)

@@ -6,7 +6,8 @@ stand-in and measures, from the moment the process is started:
   - first request: when the stand-in receives the panel page's request;
   - load: when the page's load event has ended (the page reports Date.now() after it);
   - peak PSS and RSS of the whole process tree (the engine's processes included), sampled
-    from /proc every 20 ms until the load plus a settling time.
+    from /proc every 20 ms until the load plus a settling time;
+  - peak RSS of the main process alone (the kernel's high-water mark) and its threads.
 Runs alternate between the programs; each has a fresh home (cold engine caches) and stand-in.
 
     bench/startup.py --shell BUILD/orvel-tarnel --bare BUILD/bare_webview [--runs 5]
@@ -67,6 +68,7 @@ def one_run(args, program, index):
             load = session.wait_report(timeout_s=args.timeout, kind="load")
             request = session.wait_request(timeout_s=5, path="/app/tarnel")
             time.sleep(args.settle)  # memory after the load counts too
+            main_peak_kib, threads = main_process(app.pid)
         finally:
             sampler.stop()
         return {
@@ -75,6 +77,8 @@ def one_run(args, program, index):
             "load_ms": load["at_ms"] - app.started_wall * 1000,
             "peak_pss_kib": sampler.peak_pss,
             "peak_rss_kib": sampler.peak_rss,
+            "main_peak_rss_kib": main_peak_kib,
+            "main_threads": threads,
             "samples": sampler.samples,
             "processes": len(proctree.tree(app.pid)),
         }
@@ -83,30 +87,44 @@ def one_run(args, program, index):
         session.remove_output()
 
 
+def main_process(pid):
+    """(peak RSS KiB, threads) of the process itself."""
+    fields = {}
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            fields[key] = value.split()
+    return int(fields["VmHWM"][0]), int(fields["Threads"][0])
+
+
 def summary(rows, key):
     values = [r[key] for r in rows]
     return statistics.median(values), min(values), max(values)
 
 
+COLUMNS = (("first request ms", "first_request_ms", 1), ("load ms", "load_ms", 1),
+           ("peak PSS MiB", "peak_pss_kib", 1024), ("peak RSS MiB", "peak_rss_kib", 1024),
+           ("main peak RSS MiB", "main_peak_rss_kib", 1024), ("main threads", "main_threads", 1))
+
+
 def print_table(results, programs):
+    row_format = "%-6s %4s" + "  %-22s" * len(COLUMNS)
     print()
-    print("%-6s %4s  %-22s %-22s %-22s %-22s" % ("", "runs", "first request ms",
-                                                   "load ms", "peak PSS MiB", "peak RSS MiB"))
-    print("%-6s %4s  %-22s %-22s %-22s %-22s" % ("", "", *["median (min-max)"] * 4))
+    print(row_format % ("", "runs", *[title for title, _, _ in COLUMNS]))
+    print(row_format % ("", "", *["median (min-max)"] * len(COLUMNS)))
     medians = {}
     for program in programs:
         rows = [r for r in results if r["program"] == program]
         cells = []
-        for key, scale in (("first_request_ms", 1), ("load_ms", 1), ("peak_pss_kib", 1024),
-                           ("peak_rss_kib", 1024)):
+        for _, key, scale in COLUMNS:
             med, lo, hi = (v / scale for v in summary(rows, key))
             medians[(program, key)] = med
             cells.append("%7.1f (%.1f-%.1f)" % (med, lo, hi))
-        print("%-6s %4d  %-22s %-22s %-22s %-22s" % (program, len(rows), *cells))
+        print(row_format % (program, len(rows), *cells))
     if len(programs) == 2:
-        print("%-6s %4s  %-22s %-22s %-22s %-22s" % ("ratio", "", *[
-            "%7.2f" % (medians[("shell", k)] / medians[("bare", k)])
-            for k in ("first_request_ms", "load_ms", "peak_pss_kib", "peak_rss_kib")]))
+        print(row_format % ("ratio", "", *[
+            "%7.2f" % (medians[("shell", key)] / medians[("bare", key)])
+            for _, key, _ in COLUMNS]))
         print("(ratio = shell median / bare median)")
 
 
@@ -146,10 +164,11 @@ def main():
             row = one_run(args, program, index)
             measured = index >= args.warmup
             print("%s %-5s run %d: first request %.0f ms, load %.0f ms, peak PSS %.1f MiB, "
-                  "RSS %.1f MiB, %d processes" % (
+                  "RSS %.1f MiB, main %.1f MiB, %d threads, %d processes" % (
                       "   " if measured else "(w)", program, index, row["first_request_ms"],
                       row["load_ms"], row["peak_pss_kib"] / 1024, row["peak_rss_kib"] / 1024,
-                      row["processes"]), flush=True)
+                      row["main_peak_rss_kib"] / 1024, row["main_threads"], row["processes"]),
+                  flush=True)
             if measured:
                 results.append(row)
     print_table(results, programs)

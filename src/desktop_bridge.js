@@ -130,12 +130,17 @@
     return LAUNCHER_ENTRY_PATHS.indexOf(path) >= 0;
   }
 
+  // Scheme, host and port, compared part by part: `origin` is "null" for every opaque origin.
+  function sameOrigin(a, b) {
+    return a.protocol === b.protocol && a.hostname === b.hostname && a.port === b.port;
+  }
+
   // The address to send `here` back to, or "" to leave it alone.
   function scopeTarget(start, here, referrer) {
     try {
       var startUrl = new URL(start);
       var hereUrl = new URL(here);
-      if (hereUrl.origin !== startUrl.origin) return "";
+      if (!sameOrigin(hereUrl, startUrl)) return "";
       var panel = /^\/app\/([^\/]+)/.exec(startUrl.pathname);
       if (!panel) return "";
       var own = "/app/" + panel[1];
@@ -154,7 +159,7 @@
           return "";
         }
         // A page opened from the launcher entry page is the launcher's doing, whichever panel.
-        if (referrerUrl.origin === startUrl.origin && isLauncherEntry(referrerUrl.pathname)) {
+        if (sameOrigin(referrerUrl, startUrl) && isLauncherEntry(referrerUrl.pathname)) {
           return startUrl.href;
         }
       }
@@ -166,8 +171,7 @@
 
   window.__ovScopeTarget = scopeTarget;
 
-  // The bounces counted so far through session storage, or -1 to stop; throws when session
-  // storage cannot be used.
+  // Whether to bounce, counting through session storage; throws when it cannot be used.
   function countThroughStorage(now) {
     var storage = window.sessionStorage;
     var n = 0;
@@ -179,9 +183,9 @@
         n = record.n | 0;
       }
     }
-    if (n >= BOUNCE_LIMIT) return -1;
+    if (n >= BOUNCE_LIMIT) return false;
     storage.setItem(BOUNCE_KEY, JSON.stringify({n: n + 1, t: now}));
-    return n + 1;
+    return true;
   }
 
   // Without session storage the count rides in the address the guard navigates to.
@@ -207,13 +211,13 @@
     }
     var target = scopeTarget(start, here, referrer);
     if (!target) return;
-    var counted;
+    var bounce;
     try {
-      counted = countThroughStorage(Date.now());
+      bounce = countThroughStorage(Date.now());
     } catch (e) {
       bounceThroughAddress(here, target);
       return;
     }
-    if (counted > 0) window.location.replace(target);
+    if (bounce) window.location.replace(target);
   } catch (e) {}
 })();

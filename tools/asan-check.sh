@@ -17,7 +17,8 @@ cmake -S "$root" -B "$build" -G Ninja -DORVEL_TEST_BUILD=ON -DORVEL_BUILD_BENCH=
   -DORVEL_APP_HOST=app.orvel.test -DORVEL_PLATFORM_DOMAIN=orvel.test \
   -DORVEL_SIBLING_PRODUCT_HOST=vimo.orvel.test -DORVEL_SIGNIN_VAULT_SERVICE=orvel-test-signin \
   -DORVEL_APP_IDENTIFIER=test.orvel.desktop.tarnel \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null \
   || exit 1
 cmake --build "$build" -j "$(nproc)" || exit 1
 

@@ -80,10 +80,17 @@ void AppHandle::exit(int code) const {
     end_process(state->exit.requested().value_or(code));
 }
 
+// Each pool starts with its first task: a run that makes no async call starts no pool thread.
 asio::thread_pool& AppHandle::worker_pool() const {
+  std::call_once(state_->workers_started, [this] {
+    state_->workers = std::make_unique<asio::thread_pool>(worker_threads());
+  });
   return *state_->workers;
 }
 asio::thread_pool& AppHandle::blocking_pool() const {
+  std::call_once(state_->blocking_started, [this] {
+    state_->blocking = std::make_unique<asio::thread_pool>(blocking_threads);
+  });
   return *state_->blocking;
 }
 bool AppHandle::on_main_thread() const {
@@ -138,8 +145,6 @@ App assemble(AppBuilder& builder, AppContext context, std::shared_ptr<MainLoop> 
   state->page_scripts = std::move(scripts);
   state->handler = std::move(BuilderAccess::handler(builder));
   state->setup = std::move(BuilderAccess::setup(builder));
-  state->workers = std::make_unique<asio::thread_pool>(worker_threads());
-  state->blocking = std::make_unique<asio::thread_pool>(blocking_threads);
 
   App app(state);
   std::vector<CommandGroup> available = core_groups();

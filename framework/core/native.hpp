@@ -43,21 +43,6 @@ class NativeWindow {
   [[nodiscard]] virtual PlatformWebView& webview() = 0;
 };
 
-// Where a page call's answer goes. The envelope is the JSON text {"ok":value} or {"err":value}.
-class ReplySink {
- public:
-  virtual ~ReplySink() = default;
-  // Called at most once, on any thread.
-  virtual void send(std::string envelope) = 0;
-};
-
-// A message from the page API, fields as the engine delivered them.
-struct PageMessage {
-  std::string key;
-  std::string command;
-  std::variant<std::string, Bytes> body;  // the JSON text of the arguments, or raw bytes
-};
-
 // What a new native window is made from.
 struct NativeWindowSpec {
   const WindowSettings& settings;

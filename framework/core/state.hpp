@@ -17,29 +17,17 @@
 
 #include <asio/thread_pool.hpp>
 
+#include "bridge.hpp"
 #include "deskview/app.hpp"
 #include "deskview/context.hpp"
 #include "deskview/invoke.hpp"
 #include "deskview/window.hpp"
 #include "main_loop.hpp"
 #include "native.hpp"
-#include "orvel/platform/url.hpp"
 
 namespace deskview::detail {
 
 struct AppState;
-
-// The parse of the last address asked for, reused while the text stays the same: the parse of a
-// text never changes, so the answer is always that of the address given.
-class AddressCache {
- public:
-  [[nodiscard]] const std::optional<orvel::platform::Url>& parse(std::string_view text);
-
- private:
-  bool filled_ = false;
-  std::string text_;
-  std::optional<orvel::platform::Url> url_;
-};
 
 struct WindowState : std::enable_shared_from_this<WindowState> {
   WindowState(std::string label, std::shared_ptr<MainLoop> loop, std::weak_ptr<AppState> app)
@@ -123,29 +111,13 @@ struct AppState : std::enable_shared_from_this<AppState> {
 
   EventRegistry events;
 
+  // Made by their first task.
+  std::once_flag workers_started;
   std::unique_ptr<asio::thread_pool> workers;
+  std::once_flag blocking_started;
   std::unique_ptr<asio::thread_pool> blocking;
 
   ExitRequest exit;
-};
-
-struct ReplyState {
-  explicit ReplyState(std::unique_ptr<ReplySink> sink) : sink(std::move(sink)) {}
-  std::mutex mutex;
-  std::unique_ptr<ReplySink> sink;
-  bool answered = false;
-};
-
-struct InvokeAccess {
-  static Invoke make(AppHandle app, std::optional<Window> window, std::string webview_label,
-                     std::string url, std::string command, Payload payload,
-                     std::shared_ptr<ReplyState> reply) {
-    return Invoke(std::move(app), std::move(window), std::move(webview_label), std::move(url),
-                  std::move(command), std::move(payload), Resolver(std::move(reply)));
-  }
-  static const std::shared_ptr<ReplyState>& reply(const Invoke& call) {
-    return call.resolver_.state_;
-  }
 };
 
 struct BuilderAccess {
@@ -160,13 +132,6 @@ struct BuilderAccess {
 [[nodiscard]] App assemble(AppBuilder& builder, AppContext context, std::shared_ptr<MainLoop> loop,
                            std::unique_ptr<Backend> backend);
 
-// Whether `key` is this run's invoke key (any thread).
-[[nodiscard]] bool accepts_key(const WindowState& window, std::string_view key);
-// Main thread: a page message from the web view of `window` (called by the backend). A message
-// with a wrong key is dropped without an answer.
-void on_page_message(WindowState& window, PageMessage message, std::unique_ptr<ReplySink> sink);
-// Main thread: the key is right; the checks and the dispatch of one call from `window`.
-void dispatch(AppState& app, WindowState& window, Invoke call);
 // Main thread: a window event from the backend. Destroyed ends the window's life.
 void on_window_event(WindowState& window, const WindowEvent& event);
 // Main thread: a new document was committed in the window's web view.
@@ -176,18 +141,9 @@ void on_document_committed(WindowState& window);
 void post_to_window(const std::shared_ptr<WindowState>& window,
                     std::move_only_function<void(NativeWindow&)> op);
 
-// The reply envelope texts.
-[[nodiscard]] std::string ok_envelope(const Json& value);
-[[nodiscard]] std::string err_envelope(const Json& error);
-
 // The script that hands an event to the page API's listeners.
 [[nodiscard]] std::string delivery_script(std::string_view event,
                                           const std::vector<std::uint64_t>& ids,
                                           const Json& payload);
-
-// The framework's internal channel-data command, exempt from the capability check.
-inline constexpr std::string_view channel_data_command = "plugin:__deskview|fetch_channel_data";
-
-[[nodiscard]] bool is_local_frontend(const orvel::platform::Url& page);
 
 }  // namespace deskview::detail

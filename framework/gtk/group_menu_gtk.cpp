@@ -184,8 +184,8 @@ std::expected<void, std::string> popup_gtk_menu(const std::shared_ptr<MenuEntry>
   g_signal_connect(popup, "deactivate", G_CALLBACK(+[](GtkMenuShell* shell, gpointer) {
                      g_idle_add(
                          [](gpointer w) -> gboolean {
-                           gtk_widget_destroy(GTK_WIDGET(w));
-                           g_object_unref(w);
+                           auto menu = GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(w));
+                           gtk_widget_destroy(menu.get());
                            return G_SOURCE_REMOVE;
                          },
                          g_object_ref(shell));
@@ -195,10 +195,9 @@ std::expected<void, std::string> popup_gtk_menu(const std::shared_ptr<MenuEntry>
   int x = 0, y = 0;
   gdk_window_get_device_position(gdk, pointer, &x, &y, nullptr);
   const GdkRectangle at{x, y, 1, 1};
-  GdkEvent* trigger = press_at(gdk, pointer, x, y);
+  const EventPtr trigger(press_at(gdk, pointer, x, y));
   gtk_menu_popup_at_rect(GTK_MENU(popup), gdk, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                         trigger);
-  gdk_event_free(trigger);
+                         trigger.get());
   return {};
 }
 
@@ -213,11 +212,12 @@ void set_gtk_menu_bar(const std::shared_ptr<MenuEntry>& menu, WebKitWebView* vie
     // The web view moves into a box under the bar.
     bar = gtk_menu_bar_new();
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    g_object_ref(content);
-    gtk_container_remove(GTK_CONTAINER(top), content);
-    gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
-    g_object_unref(content);
+    {
+      const auto keep = GObjectPtr<GtkWidget>::ref(content);  // across its removal
+      gtk_container_remove(GTK_CONTAINER(top), content);
+      gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
+    }
     gtk_container_add(GTK_CONTAINER(top), box);
     gtk_widget_show(box);
     g_object_set_data(G_OBJECT(top), bar_key, bar);

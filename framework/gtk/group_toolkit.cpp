@@ -84,13 +84,12 @@ class GtkToolkit final : public Toolkit {
     if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window)))
       traits.always_on_top = (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ABOVE) != 0;
     gboolean prefer_dark = FALSE;
-    gchar* theme = nullptr;
+    TextPtr theme;
     g_object_get(gtk_widget_get_settings(GTK_WIDGET(window)), "gtk-application-prefer-dark-theme",
-                 &prefer_dark, "gtk-theme-name", &theme, nullptr);
-    const std::string_view name = theme ? theme : "";
+                 &prefer_dark, "gtk-theme-name", theme.out(), nullptr);
+    const std::string_view name = theme ? theme.get() : "";
     // A dark variant is asked for, or is the theme itself ("Adwaita-dark", "Adwaita:dark").
     traits.dark_theme = prefer_dark || name.ends_with("-dark") || name.ends_with(":dark");
-    g_free(theme);
     return traits;
   }
 
@@ -174,12 +173,10 @@ GtkWindow* window_of(WebKitWebView* view) {
 }
 
 GObjectPtr<GdkPixbuf> pixbuf_of(const RgbaImage& image) {
-  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                static_cast<int>(image.height), static_cast<int>(image.width) * 4));
-  g_bytes_unref(bytes);  // the pixbuf holds its own reference
-  return pixbuf;
+  BytesPtr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));  // the pixbuf refs it
+  return GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+      static_cast<int>(image.height), static_cast<int>(image.width) * 4));
 }
 
 }  // namespace deskview::gtk

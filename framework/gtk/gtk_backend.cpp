@@ -26,11 +26,10 @@ GObjectPtr<WebKitWebContext> make_web_context(const DataDirs& dirs) {
 
 void set_default_icon(const Icon& icon) {
   if (icon.rgba.size() < std::size_t{icon.width} * icon.height * 4 || icon.width == 0) return;
-  GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
-  g_bytes_unref(bytes);
+  BytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
+  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+      static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
   gtk_window_set_default_icon(pixbuf.get());
 }
 
@@ -64,9 +63,7 @@ GtkBackend::GtkBackend(const AppContext& context)
   if (context.default_window_icon) set_default_icon(*context.default_window_icon);
 }
 
-GtkBackend::~GtkBackend() {
-  g_main_loop_unref(main_loop_);
-}
+GtkBackend::~GtkBackend() = default;
 
 void GtkBackend::wake(detail::MainLoop* loop) {
   g_idle_add_full(
@@ -79,11 +76,11 @@ void GtkBackend::wake(detail::MainLoop* loop) {
 }
 
 void GtkBackend::run_loop() {
-  g_main_loop_run(main_loop_);
+  g_main_loop_run(main_loop_.get());
 }
 
 void GtkBackend::quit_loop() {
-  g_main_loop_quit(main_loop_);
+  g_main_loop_quit(main_loop_.get());
 }
 
 void GtkBackend::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
@@ -99,9 +96,8 @@ void GtkBackend::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
     return;
   }
   const gsize size = body->size();
-  GBytes* bytes = g_bytes_new(body->data(), size);
-  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  BytesPtr bytes(g_bytes_new(body->data(), size));
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_content_type(response.get(), mime_type(address->pathname()));

@@ -37,7 +37,7 @@ class GtkBackend final : public detail::Backend {
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
 
   const AssetReader* assets_ = nullptr;
-  GMainLoop* main_loop_;
+  MainLoopPtr main_loop_;
   DataDirs data_dirs_;  // before the web context, which uses them
   GObjectPtr<WebKitWebContext> web_context_;
 };

@@ -1,17 +1,14 @@
+// The window side: the GtkWindow that holds the web view, its signals and operations.
 #include "gtk_window.hpp"
 
 #include <cmath>
 #include <tuple>
 #include <utility>
 
-#include "compat.hpp"
-#include "load_error.hpp"
 #include "window_checks.hpp"
 
 namespace deskview::gtk {
 namespace {
-
-constexpr const char* channel_name = "deskview";
 
 int pixels(double logical) {
   return static_cast<int>(std::lround(logical));
@@ -19,91 +16,11 @@ int pixels(double logical) {
 
 }  // namespace
 
-// The engine's reply object of one page call. Used and released on the main thread only: when
-// the loop has gone there is no main thread to release it on, and it is let go.
-class EngineReply {
- public:
-  EngineReply(WebKitScriptMessageReply* reply, JSCContext* context,
-              std::shared_ptr<detail::MainLoop> loop)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        context_(GObjectPtr<JSCContext>::ref(context)),
-        loop_(std::move(loop)) {}
-  EngineReply(const EngineReply&) = delete;
-  EngineReply& operator=(const EngineReply&) = delete;
-  ~EngineReply() {
-    if (loop_->on_main_thread()) {
-      webkit_script_message_reply_unref(reply_);
-    } else {
-      (void)context_.release();
-    }
-  }
-
-  void answer(const std::string& envelope) {
-    auto value =
-        GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_.get(), envelope.c_str()));
-    webkit_script_message_reply_return_value(reply_, value.get());
-  }
-
- private:
-  WebKitScriptMessageReply* reply_;
-  GObjectPtr<JSCContext> context_;
-  std::shared_ptr<detail::MainLoop> loop_;
-};
-
-namespace {
-
-// Carries an answer from any thread to the engine on the main thread; an answer for a window
-// that has closed is dropped there.
-class EngineReplySink final : public detail::ReplySink {
- public:
-  EngineReplySink(std::unique_ptr<EngineReply> reply, std::weak_ptr<detail::WindowState> window,
-                  std::shared_ptr<detail::MainLoop> loop)
-      : reply_(std::move(reply)), window_(std::move(window)), loop_(std::move(loop)) {}
-
-  ~EngineReplySink() override { release(std::move(reply_)); }
-
-  void send(std::string envelope) override {
-    auto task = [reply = std::move(reply_), window = window_, envelope = std::move(envelope)] {
-      auto w = window.lock();
-      if (w && !w->destroyed) reply->answer(envelope);
-    };
-    if (loop_->on_main_thread())
-      task();
-    else
-      (void)loop_->post(std::move(task));
-  }
-
- private:
-  // Unanswered: the engine's object goes back on the main thread, without an answer.
-  void release(std::unique_ptr<EngineReply> reply) {
-    if (!reply || loop_->on_main_thread()) return;
-    (void)loop_->post([r = std::move(reply)] {});
-  }
-
-  std::unique_ptr<EngineReply> reply_;
-  std::weak_ptr<detail::WindowState> window_;
-  std::shared_ptr<detail::MainLoop> loop_;
-};
-
-void add_script(WebKitUserContentManager* manager, const std::string& text, bool top_frame_only) {
-  WebKitUserScript* script = webkit_user_script_new(
-      text.c_str(),
-      top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
-}
-
-}  // namespace
-
 std::expected<std::unique_ptr<detail::NativeWindow>, Error> GtkWindowView::create(
     const detail::NativeWindowSpec& spec, detail::WindowState& state, WebKitWebContext* context) {
   const WindowSettings& s = spec.settings;
-  auto scripts = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  // The page API comes first, so that it exists before any other script of the document.
-  for (const auto& text : spec.page_scripts) add_script(scripts.get(), text, true);
-  for (const auto& init : s.init_scripts) add_script(scripts.get(), init.text, init.top_frame_only);
-  if (!compat::register_reply_channel(scripts.get(), channel_name))
+  auto scripts = make_scripts(spec);
+  if (!scripts)
     return std::unexpected(Error(ErrorCode::Engine, "cannot register the command channel"));
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -148,100 +65,10 @@ GtkWindowView::~GtkWindowView() {
 }
 
 void GtkWindowView::connect_signals() {
-  const std::string message_signal =
-      std::string("script-message-with-reply-received::") + channel_name;
-  g_signal_connect(scripts_.get(), message_signal.c_str(), G_CALLBACK(on_message), this);
-  g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
-  g_signal_connect(view_.get(), "notify::uri", G_CALLBACK(on_uri_changed), this);
-  g_signal_connect(view_.get(), "load-failed", G_CALLBACK(on_load_failed_signal), this);
-  g_signal_connect(view_.get(), "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
+  connect_webview_signals();
   g_signal_connect(window_.get(), "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_.get(), "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_.get(), "notify::is-active", G_CALLBACK(on_active_changed), this);
-}
-
-// Messages come from any frame of the web view that can reach the channel; only the top-level
-// document holds the key (the page API is injected there alone, and a sub-frame reaches it only
-// when it shares the top-level page's origin). So every call that passes the key check is judged
-// by the address of the top-level page.
-gboolean GtkWindowView::on_message(WebKitUserContentManager*, JSCValue* value,
-                                   WebKitScriptMessageReply* reply, gpointer data) {
-  auto& self = *static_cast<GtkWindowView*>(data);
-  auto engine =
-      std::make_unique<EngineReply>(reply, jsc_value_get_context(value), self.state_.loop);
-  // A message without the key (no key, or no object at all) is one with a wrong key.
-  MessageFields fields;
-  if (jsc_value_is_object(value)) fields = self.fields_.read(value);
-  if (!fields.key || !detail::accepts_key(self.state_, *fields.key)) {
-    self.withheld_.push_back(std::move(engine));
-    return TRUE;
-  }
-  detail::PageMessage message;
-  message.key = std::move(*fields.key);
-  // With the right key every call is answered; one without a command name is refused by name.
-  message.command = std::move(fields.cmd).value_or("");
-  // The page API sends "args" or "bytes", never both; should both come, the bytes win.
-  if (fields.bytes) {
-    gsize length = 0;
-    guchar* data = g_base64_decode(fields.bytes->c_str(), &length);
-    message.body = Bytes(data, data + length);
-    g_free(data);
-  } else {
-    message.body = std::move(fields.args).value_or("{}");
-  }
-  detail::on_page_message(self.state_, std::move(message),
-                          std::make_unique<EngineReplySink>(
-                              std::move(engine), self.state_.weak_from_this(), self.state_.loop));
-  return TRUE;
-}
-
-void GtkWindowView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto& self = *static_cast<GtkWindowView*>(data);
-  switch (event) {
-    case WEBKIT_LOAD_STARTED:
-      self.provisional_ = true;
-      break;
-    case WEBKIT_LOAD_COMMITTED:
-      // The page whose document now runs; a provisional address never counts as the caller.
-      self.provisional_ = false;
-      self.committed_uri_ = webkit_web_view_get_uri(self.view_.get());
-      self.withheld_.clear();
-      detail::on_document_committed(self.state_);
-      break;
-    case WEBKIT_LOAD_FINISHED:
-      self.provisional_ = false;
-      break;
-    default:
-      break;
-  }
-}
-
-// Same-document navigations (history.pushState, fragments) change the address without a load.
-void GtkWindowView::on_uri_changed(GObject*, GParamSpec*, gpointer data) {
-  auto& self = *static_cast<GtkWindowView*>(data);
-  if (self.provisional_) return;
-  if (const char* uri = webkit_web_view_get_uri(self.view_.get())) self.committed_uri_ = uri;
-}
-
-gboolean GtkWindowView::on_load_failed_signal(WebKitWebView*, WebKitLoadEvent, gchar* uri,
-                                              GError* error, gpointer data) {
-  auto& self = *static_cast<GtkWindowView*>(data);
-  return self.report_load_failure(load_failure(uri, error));
-}
-
-// Handled here, a certificate failure keeps its flags and never reaches "load-failed".
-gboolean GtkWindowView::on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*,
-                                      GTlsCertificateFlags errors, gpointer data) {
-  auto& self = *static_cast<GtkWindowView*>(data);
-  return self.report_load_failure(tls_load_failure(uri, errors));
-}
-
-// False leaves the failure to the engine's own error page.
-bool GtkWindowView::report_load_failure(const LoadFailure& failure) {
-  if (load_failed_.empty()) return false;
-  auto handlers = load_failed_;
-  for (auto& h : handlers) h(*this, failure);
-  return true;
 }
 
 gboolean GtkWindowView::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -371,60 +198,6 @@ WindowFacts GtkWindowView::facts() {
     f.outer_position = {double(frame.x), double(frame.y)};
   }
   return f;
-}
-
-void GtkWindowView::after_clearing(std::function<void()> op) {
-  if (clearing_ == 0)
-    op();
-  else
-    waiting_.push_back(std::move(op));
-}
-
-void GtkWindowView::navigate(const std::string& url) {
-  after_clearing([this, url] { webkit_web_view_load_uri(view_.get(), url.c_str()); });
-}
-
-void GtkWindowView::eval(const std::string& script) {
-  after_clearing([this, script] { compat::run_script(view_.get(), script.c_str()); });
-}
-
-void GtkWindowView::clear_browsing_data() {
-  ++clearing_;
-  auto* window = new std::weak_ptr<detail::WindowState>(state_.weak_from_this());
-  webkit_website_data_manager_clear(
-      webkit_web_view_get_website_data_manager(view_.get()), WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::weak_ptr<detail::WindowState>> weak(
-            static_cast<std::weak_ptr<detail::WindowState>*>(data));
-        ErrorPtr error;  // a failure leaves the data as it was; nothing waits on it
-        (void)webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
-                                                       error.out());
-        auto w = weak->lock();
-        if (w && w->native) static_cast<GtkWindowView&>(*w->native).clearing_done();
-      },
-      window);
-}
-
-void GtkWindowView::clearing_done() {
-  if (--clearing_ > 0) return;
-  auto ops = std::move(waiting_);
-  waiting_.clear();
-  for (auto& op : ops) op();
-}
-
-void GtkWindowView::on_load_failed(
-    std::function<void(PlatformWebView&, const LoadFailure&)> handler) {
-  load_failed_.push_back(std::move(handler));
-}
-
-void GtkWindowView::load_html(std::string_view html) {
-  const std::string content(html);
-  webkit_web_view_load_html(view_.get(), content.c_str(), nullptr);
-}
-
-void GtkWindowView::load_alternate_html(std::string_view html, std::string_view failed_uri) {
-  const std::string content(html), uri(failed_uri);
-  webkit_web_view_load_alternate_html(view_.get(), content.c_str(), uri.c_str(), nullptr);
 }
 
 }  // namespace deskview::gtk

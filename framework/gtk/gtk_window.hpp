@@ -1,4 +1,6 @@
-// A GtkWindow holding one WebKitWebView, and the bridge's end in that web view.
+// A GtkWindow holding one WebKitWebView, and the bridge's end in that web view. Three files
+// implement it: gtk_window.cpp (the window), gtk_webview.cpp (the web view), gtk_bridge.cpp
+// (page messages).
 #pragma once
 
 #include <deque>
@@ -12,13 +14,12 @@
 #include <webkit2/webkit2.h>
 
 #include "gobject_ptr.hpp"
+#include "gtk_bridge.hpp"
 #include "message_fields.hpp"
 #include "native.hpp"
 #include "state.hpp"
 
 namespace deskview::gtk {
-
-class EngineReply;
 
 class GtkWindowView final : public detail::NativeWindow, public PlatformWebView {
  public:
@@ -53,7 +54,10 @@ class GtkWindowView final : public detail::NativeWindow, public PlatformWebView 
  private:
   GtkWindowView(detail::WindowState& state, GtkWindow* window, WebKitWebView* view,
                 WebKitUserContentManager* scripts);
+  // The page API, the init scripts and the bridge's channel; null when the channel fails.
+  static GObjectPtr<WebKitUserContentManager> make_scripts(const detail::NativeWindowSpec& spec);
   void connect_signals();
+  void connect_webview_signals();
   // Navigations and scripts wait while browsing data is being cleared.
   void after_clearing(std::function<void()> op);
   void clearing_done();
@@ -82,10 +86,7 @@ class GtkWindowView final : public detail::NativeWindow, public PlatformWebView 
   int clearing_ = 0;
   std::deque<std::function<void()>> waiting_;
   std::vector<std::function<void(PlatformWebView&, const LoadFailure&)>> load_failed_;
-  // Engine replies of calls with a wrong key. The engine answers a reply object that is let go,
-  // so these are kept, unanswered, until their document is gone. Each stands for a pending
-  // promise that the posting document keeps as well.
-  std::deque<std::unique_ptr<EngineReply>> withheld_;
+  WithheldReplies withheld_;
   MessageFieldReader fields_;
 };
 

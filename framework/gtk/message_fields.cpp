@@ -34,13 +34,11 @@ constexpr const char* read_script = R"js((function () {
 
 // The whole text, NULs included: a name cut at its first NUL would be another name.
 std::string whole_text(JSCValue* string) {
-  GBytes* bytes = jsc_value_to_string_as_bytes(string);
+  const BytesPtr bytes(jsc_value_to_string_as_bytes(string));
   if (!bytes) return {};
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  std::string out(data ? data : "", size);
-  g_bytes_unref(bytes);
-  return out;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data ? data : "", size);
 }
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {

@@ -11,16 +11,31 @@
 namespace orvel::platform {
 namespace {
 
+constexpr mode_t PRIVATE_FILE_MODE = 0600;
+
 std::error_code last_error() {
   return {errno, std::generic_category()};
 }
 
+std::error_code error_of(std::errc e) {
+  return std::make_error_code(e);
+}
+
+// O_NOFOLLOW: a link at the name fails. O_NONBLOCK: a FIFO without a peer fails at once
+// instead of waiting; it has no effect on regular files.
 int open_retrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
+    fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+std::expected<void, std::error_code> require_regular(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::unexpected(last_error());
+  if (!S_ISREG(st.st_mode)) return std::unexpected(error_of(std::errc::invalid_argument));
+  return {};
 }
 
 std::expected<void, std::error_code> write_all(int fd, std::string_view content) {
@@ -30,6 +45,8 @@ std::expected<void, std::error_code> write_all(int fd, std::string_view content)
       if (errno == EINTR) continue;
       return std::unexpected(last_error());
     }
+    // Retrying a write that wrote nothing could go on for ever.
+    if (n == 0) return std::unexpected(error_of(std::errc::io_error));
     content.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
@@ -46,7 +63,7 @@ std::expected<void, std::error_code> write_and_close(posix::UniqueFd fd, std::st
 
 std::expected<void, CreateNewError> create_new_file(const std::filesystem::path& path,
                                                     std::string_view content) {
-  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, PRIVATE_FILE_MODE));
   if (!fd.valid()) {
     return std::unexpected(errno == EEXIST ? CreateNewError::Exists : CreateNewError::Other);
   }
@@ -69,11 +86,14 @@ std::expected<std::chrono::system_clock::time_point, std::error_code> last_write
       duration_cast<std::chrono::system_clock::duration>(since_epoch));
 }
 
-std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path) {
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path,
+                                                      std::size_t max_bytes) {
   posix::UniqueFd fd(open_retrying(path.c_str(), O_RDONLY));
-  if (!fd.valid()) return std::unexpected(last_error());
+  if (!fd.valid())
+    return std::unexpected(errno == ELOOP ? error_of(std::errc::invalid_argument) : last_error());
+  if (auto regular = require_regular(fd.get()); !regular) return std::unexpected(regular.error());
   std::string content;
-  char buffer[65536];
+  char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
@@ -82,14 +102,49 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
     }
     if (n == 0) return content;
     content.append(buffer, static_cast<std::size_t>(n));
+    if (content.size() > max_bytes) return std::unexpected(error_of(std::errc::file_too_large));
   }
 }
 
 std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
                                                 std::string_view content) {
-  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  // Truncated only once it is known to be a regular file: opening a device with O_TRUNC
+  // already acts on it.
+  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT, PRIVATE_FILE_MODE));
+  if (!fd.valid()) return std::unexpected(last_error());
+  if (auto regular = require_regular(fd.get()); !regular) return regular;
+  int rc;
+  do {
+    rc = ::ftruncate(fd.get(), 0);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return std::unexpected(last_error());
+  return write_and_close(std::move(fd), content);
+}
+
+}  // namespace orvel::platform
+
+namespace orvel::platform {
+
+std::expected<void, std::error_code> create_private_file(const std::filesystem::path& path) {
+  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600));
+  if (!fd.valid()) return std::unexpected(last_error());
+  if (fd.reset() != 0) return std::unexpected(last_error());
+  return {};
+}
+
+std::expected<void, std::error_code> append_private_file(const std::filesystem::path& path,
+                                                         std::string_view content) {
+  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW));
   if (!fd.valid()) return std::unexpected(last_error());
   return write_and_close(std::move(fd), content);
+}
+
+std::expected<std::uint64_t, std::error_code> private_file_size(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::unexpected(last_error());
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 }  // namespace orvel::platform

@@ -1,5 +1,6 @@
 #include <unicode/uidna.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "url_internal.hpp"
@@ -30,14 +31,28 @@ constexpr std::uint32_t ignored_errors =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
+// An "xn--" label must be decoded and checked, so ASCII with one takes the full conversion.
+bool has_ace_label(std::string_view domain) {
+  for (std::size_t start = 0; start <= domain.size();) {
+    const std::size_t end = std::min(domain.find('.', start), domain.size());
+    const std::string_view label = domain.substr(start, end - start);
+    if (label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
+        label[2] == '-' && label[3] == '-') {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool append_domain_to_ascii(std::string& out, std::string_view domain) {
   std::size_t start = out.size();
   bool ascii = true;
   for (char c : domain) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    // ASCII is only lower-cased; its "xn--" labels are neither decoded nor checked.
+  if (ascii && !has_ace_label(domain)) {
+    // Without an "xn--" label the conversion only lower-cases ASCII.
     for (char c : domain) out += ascii_lower(c);
     return out.size() > start;
   }

@@ -16,15 +16,13 @@
 #include <orvel/platform/clock.hpp>
 #include <orvel/platform/files.hpp>
 #include <orvel/platform/process.hpp>
+#include <orvel/signin/signin_dir.hpp>
 
 namespace orvel::signin {
 
 namespace {
 
-using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;  // 100 ns
-
-constexpr std::int64_t STALE_AFTER_TICKS =
-    std::chrono::duration_cast<Ticks>(DEVICE_LOCK_STALE_AFTER).count();
+using Ticks = LockAgeTicks;
 // The guard is held for a few system calls; a holder that keeps it longer is stuck.
 constexpr auto GUARD_WAIT = DEVICE_LOCK_POLL;
 constexpr auto GUARD_RETRY = std::chrono::milliseconds{1};
@@ -52,14 +50,14 @@ Guard take_guard(const std::filesystem::path& dir) {
   }
 }
 
-// Current system time minus the file's last-write time, in 100 ns units.
-std::optional<std::int64_t> age_ticks(const std::filesystem::path& path) {
+// Current system time minus the file's last-write time.
+std::optional<Ticks> age_of(const std::filesystem::path& path) {
   auto written = platform::last_write_time(path);
   if (!written) return std::nullopt;
   const std::int64_t written_ticks =
       std::chrono::duration_cast<Ticks>(written->time_since_epoch()).count() +
       static_cast<std::int64_t>(platform::FILETIME_TICKS_TO_UNIX_EPOCH);
-  return static_cast<std::int64_t>(platform::wall_clock_filetime()) - written_ticks;
+  return Ticks(static_cast<std::int64_t>(platform::wall_clock_filetime()) - written_ticks);
 }
 
 struct Attempt {
@@ -86,8 +84,8 @@ Attempt attempt_once(const std::filesystem::path& dir, const std::filesystem::pa
       return acquired;
     }
     if (made.error() != platform::CreateNewError::Exists) return {Attempt::Kind::Failed, {}};
-    auto age = age_ticks(lock_path);
-    if (!age || *age <= STALE_AFTER_TICKS) return {Attempt::Kind::Held, std::nullopt};
+    auto age = age_of(lock_path);
+    if (!age || !device_lock_is_stale(*age)) return {Attempt::Kind::Held, std::nullopt};
     // Stale: remove it and try again at once. A file that vanished meanwhile is fine too.
     std::error_code ec;
     std::filesystem::remove(lock_path, ec);
@@ -96,6 +94,10 @@ Attempt attempt_once(const std::filesystem::path& dir, const std::filesystem::pa
 }
 
 }  // namespace
+
+bool device_lock_is_stale(LockAgeTicks age) {
+  return age > DEVICE_LOCK_STALE_AFTER;
+}
 
 DeviceLock::DeviceLock(std::filesystem::path path, std::optional<Created> created)
     : path_(std::move(path)), held_(true), created_(created) {}
@@ -121,9 +123,9 @@ DeviceLock::~DeviceLock() {
 
 std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& dir,
                                                          std::chrono::milliseconds timeout) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return std::unexpected(LockError{LockError::Kind::Io, ec.message()});
+  if (auto prepared = prepare_signin_dir(dir); !prepared) {
+    return std::unexpected(LockError{LockError::Kind::Io, prepared.error().message()});
+  }
   const std::filesystem::path lock_path = dir / DEVICE_LOCK_FILE;
   const auto start = platform::monotonic_now();
   for (;;) {

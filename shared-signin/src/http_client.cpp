@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "curl_handles.hpp"
+#include "curl_api.hpp"
 
 namespace orvel::signin {
 
@@ -21,11 +21,6 @@ struct HttpClientSettings {
   std::chrono::milliseconds request_timeout = std::chrono::seconds{30};
   std::optional<std::string> user_agent;  // none: no user-agent header
 };
-
-bool curl_ready() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
 
 // Bytes below 0x20 other than tab, and 0x7F, may not stand in a header value.
 bool header_value_allowed(std::string_view value) {
@@ -53,13 +48,37 @@ void wipe(char* text) {
   for (volatile char* p = text; *p != '\0'; ++p) *p = '\0';
 }
 
-}  // namespace
-
-struct HttpClient::Impl {
+// libcurl's handles for a client, made with `settings`; nothing when they cannot be.
+struct CurlClient {
   HttpClientSettings settings;
   CurlEasy prototype;  // carries the settings; duplicated for every request
   CurlMulti multi;     // keeps the connection pool between requests
+};
+
+std::optional<CurlClient> build_curl_client(const HttpClientSettings& settings);
+
+// The sign-in settings' handles, else the library's defaults'; the process stops when neither
+// can be made.
+CurlClient build_signin_curl_client(const HttpClientSettings& settings) {
+  if (auto client = build_curl_client(settings)) return *std::move(client);
+  if (auto client = build_curl_client(HttpClientSettings{})) return *std::move(client);
+  std::fputs("the sign-in HTTP client cannot be built\n", stderr);
+  std::abort();
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+  HttpClientSettings settings;  // asked for; `curl` holds the ones in force
   std::mutex turn;
+  // Made by the first request, so a client that sends nothing loads no HTTPS stack.
+  std::optional<CurlClient> curl;
+
+  // With `turn` held.
+  CurlClient& handles() {
+    if (!curl) curl = build_signin_curl_client(settings);
+    return *curl;
+  }
 };
 
 struct HttpAnswer::Transfer {
@@ -80,7 +99,7 @@ struct HttpAnswer::Transfer {
   CURLcode result = CURLE_OK;
 
   ~Transfer() {
-    if (attached) curl_multi_remove_handle(client->multi.get(), easy.get());
+    if (attached) curl_api()->multi_remove_handle(client->curl->multi.get(), easy.get());
     easy.reset();
     std::size_t i = 0;
     for (curl_slist* node = headers.get(); node != nullptr; node = node->next, ++i) {
@@ -135,15 +154,16 @@ struct HttpAnswer::Transfer {
   // passes first.
   template <class Reached>
   bool drive(Clock::time_point deadline, Reached reached) {
-    CURLM* multi = client->multi.get();
+    const CurlApi& curl = *curl_api();
+    CURLM* multi = client->curl->multi.get();
     for (;;) {
       int running = 0;
-      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      if (curl.multi_perform(multi, &running) != CURLM_OK) {
         done = true;
         result = CURLE_FAILED_INIT;
       }
       int queued = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      while (CURLMsg* msg = curl.multi_info_read(multi, &queued)) {
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy.get()) {
           done = true;
           result = msg->data.result;
@@ -153,7 +173,7 @@ struct HttpAnswer::Transfer {
       const auto now = Clock::now();
       if (now >= deadline) return false;
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-      curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(left, INT_MAX)),
+      curl.multi_poll(multi, nullptr, 0, static_cast<int>(std::min<long long>(left, INT_MAX)),
                       nullptr);
     }
   }
@@ -170,7 +190,7 @@ int HttpAnswer::status() const {
 
 std::expected<std::string, BodyError> HttpAnswer::read_body() && {
   auto transfer = std::move(transfer_);
-  const auto deadline = Clock::now() + transfer->client->settings.request_timeout;
+  const auto deadline = Clock::now() + transfer->client->curl->settings.request_timeout;
   if (!transfer->drive(deadline, [] { return false; })) return std::unexpected(BodyError::TimedOut);
   if (transfer->result != CURLE_OK) return std::unexpected(BodyError::Broken);
   return std::move(transfer->received);
@@ -188,10 +208,12 @@ std::expected<HttpAnswer, SendError> HttpClient::post_json(const std::string& ur
   t->client = impl_;
   t->turn = std::unique_lock(impl_->turn);
   const auto start = Clock::now();
+  const CurlClient& handles = impl_->handles();
+  const CurlApi& curl = *curl_api();
   t->request_body = json_body;
 
-  const auto add_header = [&t](const std::string& line, bool sensitive) {
-    curl_slist* list = curl_slist_append(t->headers.get(), line.c_str());
+  const auto add_header = [&t, &curl](const std::string& line, bool sensitive) {
+    curl_slist* list = curl.slist_append(t->headers.get(), line.c_str());
     if (list == nullptr) return false;
     (void)t->headers.release();
     t->headers.reset(list);
@@ -205,29 +227,29 @@ std::expected<HttpAnswer, SendError> HttpClient::post_json(const std::string& ur
     const auto line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
     formed = formed && add_header(line, header.sensitive);
   }
-  t->easy.reset(formed ? curl_easy_duphandle(impl_->prototype.get()) : nullptr);
+  t->easy.reset(formed ? curl.easy_duphandle(handles.prototype.get()) : nullptr);
   if (!t->easy) return std::unexpected(SendError::BadRequest);
 
   CURL* easy = t->easy.get();
-  formed = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->request_body.data()) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+  formed = curl.easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+           curl.easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK &&
+           curl.easy_setopt(easy, CURLOPT_POSTFIELDS, t->request_body.data()) == CURLE_OK &&
+           curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                             static_cast<curl_off_t>(t->request_body.size())) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers.get()) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpAnswer::Transfer::header_callback) ==
+           curl.easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers.get()) == CURLE_OK &&
+           curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpAnswer::Transfer::header_callback) ==
                CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get()) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpAnswer::Transfer::write_callback) ==
+           curl.easy_setopt(easy, CURLOPT_HEADERDATA, t.get()) == CURLE_OK &&
+           curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpAnswer::Transfer::write_callback) ==
                CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get()) == CURLE_OK;
+           curl.easy_setopt(easy, CURLOPT_WRITEDATA, t.get()) == CURLE_OK;
   if (!formed) return std::unexpected(SendError::BadRequest);
-  if (curl_multi_add_handle(impl_->multi.get(), easy) != CURLM_OK) {
+  if (curl.multi_add_handle(handles.multi.get(), easy) != CURLM_OK) {
     return std::unexpected(SendError::NoAnswer);
   }
   t->attached = true;
 
-  const auto deadline = start + impl_->settings.request_timeout;
+  const auto deadline = start + handles.settings.request_timeout;
   if (!t->drive(deadline, [&t] { return t->head_done; }) || !t->head_done) {
     return std::unexpected(SendError::NoAnswer);
   }
@@ -236,43 +258,34 @@ std::expected<HttpAnswer, SendError> HttpClient::post_json(const std::string& ur
 
 namespace {
 
-// Nothing when the client cannot be built with these settings.
-std::optional<HttpClient> build_http_client(const HttpClientSettings& settings) {
-  if (!curl_ready()) return std::nullopt;
-  auto impl = std::make_shared<HttpClient::Impl>();
-  impl->settings = settings;
-  impl->prototype.reset(curl_easy_init());
-  impl->multi.reset(curl_multi_init());
-  if (!impl->prototype || !impl->multi) return std::nullopt;
+std::optional<CurlClient> build_curl_client(const HttpClientSettings& settings) {
+  const CurlApi* curl = curl_api();
+  if (curl == nullptr) return std::nullopt;
+  CurlClient client{settings, CurlEasy(curl->easy_init()), CurlMulti(curl->multi_init())};
+  if (!client.prototype || !client.multi) return std::nullopt;
 
-  CURL* easy = impl->prototype.get();
+  CURL* easy = client.prototype.get();
+  const auto set = [&](CURLoption option, auto value) {
+    return curl->easy_setopt(easy, option, value) == CURLE_OK;
+  };
   // Credentials travel in the requests: never let a redirect take them off https.
-  bool built = curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-               curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-               curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-               curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-               curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L) == CURLE_OK &&
-               curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK;
+  bool built = set(CURLOPT_NOSIGNAL, 1L) && set(CURLOPT_PROTOCOLS_STR, "https") &&
+               set(CURLOPT_REDIR_PROTOCOLS_STR, "https") && set(CURLOPT_FOLLOWLOCATION, 1L) &&
+               set(CURLOPT_MAXREDIRS, 10L) && set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (built && settings.connect_timeout) {
-    built = curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                             static_cast<long>(settings.connect_timeout->count())) == CURLE_OK;
+    built = set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout->count()));
   }
-  if (built && settings.user_agent) {
-    built = curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.user_agent->c_str()) == CURLE_OK;
-  }
+  if (built && settings.user_agent) built = set(CURLOPT_USERAGENT, settings.user_agent->c_str());
   if (!built) return std::nullopt;
-  return HttpClient(std::move(impl));
+  return client;
 }
 
 }  // namespace
 
 HttpClient signin_http_client() {
-  const HttpClientSettings signin{SIGNIN_CONNECT_TIMEOUT, SIGNIN_REQUEST_TIMEOUT,
-                                  std::string(SIGNIN_USER_AGENT)};
-  if (auto client = build_http_client(signin)) return *std::move(client);
-  if (auto client = build_http_client(HttpClientSettings{})) return *std::move(client);
-  std::fputs("the sign-in HTTP client cannot be built\n", stderr);
-  std::abort();
+  auto impl = std::make_shared<HttpClient::Impl>();
+  impl->settings = {SIGNIN_CONNECT_TIMEOUT, SIGNIN_REQUEST_TIMEOUT, std::string(SIGNIN_USER_AGENT)};
+  return HttpClient(std::move(impl));
 }
 
 }  // namespace orvel::signin

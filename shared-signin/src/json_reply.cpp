@@ -35,8 +35,11 @@ std::expected<nlohmann::json, NetError> read_json_reply(HttpAnswer answer) {
   if (status == 401 || status == 403) return std::unexpected(NetError::Refused);
   if (status < 200 || status > 299) return std::unexpected(NetError::Unavailable);
   auto body = std::move(answer).read_body();
-  if (!body || body->starts_with("\xEF\xBB\xBF") || !json_nesting_allowed(*body)) {
-    return std::unexpected(NetError::BadReply);  // the parser would skip a byte-order mark
+  // The parser would skip a byte-order mark, and it takes a NUL for the end of its input, so the
+  // bytes after one would go unread. No JSON text holds a raw NUL.
+  if (!body || body->starts_with("\xEF\xBB\xBF") || body->find('\0') != std::string::npos ||
+      !json_nesting_allowed(*body)) {
+    return std::unexpected(NetError::BadReply);
   }
   // Strict: white space only around the value; within an object the last duplicate key wins.
   auto value = nlohmann::json::parse(*body, nullptr, /*allow_exceptions=*/false);

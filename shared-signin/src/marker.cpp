@@ -5,9 +5,17 @@
 
 #include <orvel/platform/files.hpp>
 #include <orvel/platform/unicode.hpp>
+#include <orvel/signin/signin_dir.hpp>
 #include <orvel/signin/time.hpp>
 
 namespace orvel::signin {
+
+namespace {
+
+// A marker is a number and a line feed; anything longer is not one, and must not be read whole.
+constexpr std::size_t MARKER_MAX_BYTES = 4096;
+
+}  // namespace
 
 std::optional<std::int64_t> parse_signed_out_at(std::string_view content) {
   if (!platform::is_valid_utf8(content)) return std::nullopt;
@@ -33,7 +41,7 @@ std::optional<std::int64_t> parse_signed_out_at(std::string_view content) {
 }
 
 std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
-  auto content = platform::read_file(dir / SIGNED_OUT_AT_FILE);
+  auto content = platform::read_file(dir / SIGNED_OUT_AT_FILE, MARKER_MAX_BYTES);
   if (!content) return 0;
   return parse_signed_out_at(*content).value_or(0);
 }
@@ -44,6 +52,8 @@ std::int64_t next_signed_out_at(std::int64_t old, std::int64_t now) {
 }
 
 void write_signed_out_marker(const std::filesystem::path& dir) {
+  // In a directory another user controls, the marker could be a link to one of our files.
+  if (!signin_dir_trusted(dir)) return;
   const std::int64_t next = next_signed_out_at(read_signed_out_at(dir), now_ms());
   (void)platform::write_file(dir / SIGNED_OUT_AT_FILE, std::to_string(next) + "\n");
 }

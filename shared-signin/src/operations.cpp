@@ -1,12 +1,11 @@
 #include "orvel/signin/operations.hpp"
 
-#include <system_error>
-
 #include <orvel/platform/unicode.hpp>
 #include <orvel/signin/device_lock.hpp>
 #include <orvel/signin/log.hpp>
 #include <orvel/signin/marker.hpp>
 #include <orvel/signin/shared_record.hpp>
+#include <orvel/signin/signin_dir.hpp>
 #include <orvel/signin/vault.hpp>
 
 namespace orvel::signin {
@@ -118,8 +117,7 @@ std::expected<bool, SigninFailure> sign_out_shared(const SigninContext& context)
     // Whatever the platform says, this machine signs out.
     if (*record) logout_session(context.http, context.base_url, (*record)->refresh_token);
     if (!vault_delete(context.vault_key)) return std::unexpected(SigninFailure::NoVault);
-    std::error_code ignored;
-    std::filesystem::create_directories(context.state_dir, ignored);
+    (void)prepare_signin_dir(context.state_dir);
     write_signed_out_marker(context.state_dir);
     return record->has_value();
   });

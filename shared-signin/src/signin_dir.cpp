@@ -1,6 +1,7 @@
 #include <orvel/signin/signin_dir.hpp>
 
 #include <orvel/platform/env.hpp>
+#include <orvel/platform/private_dir.hpp>
 #include <orvel/platform/temp_dir.hpp>
 
 namespace orvel::signin {
@@ -14,6 +15,19 @@ constexpr std::uint32_t HASH_PRIME = 0x1B3;
 bool usable(const platform::EnvValue& value) {
   return value.presence != platform::EnvPresence::Absent && !value.value.empty();
 }
+
+bool named_by_the_user(const std::filesystem::path& dir) {
+  platform::EnvValue own = platform::env_get("ORVEL_SIGNIN_DIR");
+  return usable(own) && std::filesystem::path(own.value) == dir;
+}
+
+std::error_code code_of(const platform::PrivateDirError& error) {
+  if (error.fault == platform::PrivateDirFault::System) return error.system;
+  return std::make_error_code(std::errc::permission_denied);
+}
+
+// Readable by others is what older shells' default umask left; writable never is.
+constexpr auto OTHERS_MAY = platform::OthersMay::Read;
 
 }  // namespace
 
@@ -42,6 +56,22 @@ std::filesystem::path signin_dir() {
   std::filesystem::path base =
       usable(runtime) ? std::filesystem::path(runtime.value) : platform::system_temp_dir();
   return base / signin_dir_name(home_hash());
+}
+
+std::expected<void, std::error_code> prepare_signin_dir(const std::filesystem::path& dir) {
+  if (named_by_the_user(dir)) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return std::unexpected(ec);
+    return {};
+  }
+  auto made = platform::ensure_private_dir(dir, OTHERS_MAY);
+  if (!made) return std::unexpected(code_of(made.error()));
+  return {};
+}
+
+bool signin_dir_trusted(const std::filesystem::path& dir) {
+  return named_by_the_user(dir) || platform::check_private_dir(dir, OTHERS_MAY).has_value();
 }
 
 }  // namespace orvel::signin

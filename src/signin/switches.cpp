@@ -22,17 +22,18 @@ void write_line(std::FILE* stream, std::string line) {
 
 int run_signin_switch(SigninSwitch which) {
   if (which == SigninSwitch::None) return 0;
-  // One context for either switch, released once the answer is written.
-  const auto context = signin::make_signin_context();
 
   if (which == SigninSwitch::State) {
-    // No lock, and a vault that cannot be read counts as signed out.
-    const auto record = signin::read_shared_record(context.vault_key);
+    // Only the vault key: no lock, no HTTP client. A vault that cannot be read counts as
+    // signed out.
+    const auto record = signin::read_shared_record(signin::shared_vault_key());
     const bool signed_in = record.has_value() && record->has_value();
     write_line(stdout, std::string("shared sign-in: ") + (signed_in ? "signed in" : "signed out"));
     return 0;
   }
 
+  // Released once the answer is written.
+  const auto context = signin::make_signin_context();
   const auto signed_out = signin::sign_out_shared(context);
   if (!signed_out) {
     write_line(stderr, "shared sign-in: sign-out failed (" +

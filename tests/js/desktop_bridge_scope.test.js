@@ -50,6 +50,14 @@ test("scopeTarget", async (t) => {
     [START, `http://app.${DOMAIN}/`, "", ""],
     [START, "https://foreign.test/", `${ORIGIN}/`, ""],
     [START, "::", "", ""],
+    // Opaque origins: scheme, host and port, each compared.
+    ["foo://h/app/x", "bar://y/", "", ""],
+    ["foo://h/app/x", "bar://h/", "", ""],
+    ["foo://h/app/x", "foo://g/", "", ""],
+    ["foo://h:1/app/x", "foo://h:2/", "", ""],
+    ["foo://h/app/x", "foo://h/", "", "foo://h/app/x"],
+    ["foo://h/app/x", "foo://h/app/other", "bar://y/", ""],
+    ["foo://h/app/x", "foo://h/app/other", "foo://h/home", "foo://h/app/x"],
     // Start addresses that allow no bounce.
     [`${ORIGIN}/app/browser?u=1`, `${ORIGIN}/`, "", ""],
     [`${ORIGIN}/app/browser/tab`, `${ORIGIN}/`, "", ""],
@@ -146,6 +154,8 @@ test("stored bounce records", async (t) => {
     {name: "count at the limit", stored: `{"n":3,"t":${T0 - 100}}`, bounce: false},
     {name: "count above the limit", stored: `{"n":7,"t":${T0}}`, bounce: false},
     {name: "fraction dropped", stored: `{"n":2.9,"t":${T0}}`, bounce: true, next: 3},
+    {name: "negative count", stored: `{"n":-5,"t":${T0}}`, bounce: true, next: -4},
+    {name: "negative fraction", stored: `{"n":-0.5,"t":${T0}}`, bounce: true, next: 1},
     {name: "exactly 15,000 ms old", stored: `{"n":3,"t":${T0 - 15000}}`, bounce: true, next: 1},
     {name: "older", stored: `{"n":3,"t":${T0 - 60000}}`, bounce: true, next: 1},
     {name: "count as text", stored: `{"n":"3","t":${T0}}`, bounce: true, next: 1},

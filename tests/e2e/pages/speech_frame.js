@@ -1,16 +1,18 @@
-// Inside a frame of speech_frames.js: pings the parent window and tells it, after `grace_ms`,
-// the origins of the pongs that reached this frame.
+// Inside a frame of speech_frames.js: pings the parent window, says so, and tells the parent the
+// origins of the pongs that reached this frame when the parent asks for them.
 (function () {
   "use strict";
   var params = new URLSearchParams(location.search);
   var name = params.get("name") || "?";
-  var graceMs = Number(params.get("grace_ms") || 5000);
   var pongs = [];
   window.addEventListener("message", function (event) {
-    if (event.data && event.data.type === "orvel.tts.pong") pongs.push(event.origin);
+    var data = event.data;
+    if (!data) return;
+    if (data.type === "orvel.tts.pong") pongs.push(event.origin);
+    if (data.speechReport === true && event.source === window.parent) {
+      window.parent.postMessage({ speechProbe: name, pongs: pongs }, "*");
+    }
   });
   window.parent.postMessage({ type: "orvel.tts.ping" }, "*");
-  setTimeout(function () {
-    window.parent.postMessage({ speechProbe: name, pongs: pongs }, "*");
-  }, graceMs);
+  window.parent.postMessage({ speechPinged: name }, "*");
 })();

@@ -1,6 +1,7 @@
 // Answers: exactly once, none from a dropped resolver, and the async responder's result.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <latch>
 #include <thread>
 
@@ -127,6 +128,31 @@ TEST_F(ReplyTest, CoroutineTaskAwaitsBlockingWorkOnTheBlockingPool) {
   ASSERT_TRUE(reply->wait());
   EXPECT_EQ(reply->value(), 42);
   EXPECT_NE(blocking_thread, std::thread::id());
+}
+
+std::size_t thread_count() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ++n;
+  return n;
+}
+
+TEST(AsyncPools, StartWithTheirFirstTask) {
+  const std::size_t before = thread_count();
+  App app = build_app(AppBuilder(), testing::context_allowing({}));
+  EXPECT_EQ(thread_count(), before) << "a pool started before any task";
+
+  headless::Call c;
+  c.window = testing::open_window(app, "main");
+  c.command = "cmd";
+  c.payload = Json::object();
+  auto [call, reply] = headless::make_invoke(app, std::move(c));
+  respond_async(std::move(call), [](Invoke& c) -> asio::awaitable<TaskResult> {
+    co_return Json(co_await run_blocking(c.app(), [] { return 7; }));
+  });
+  ASSERT_TRUE(reply->wait());
+  EXPECT_EQ(reply->value(), 7);
+  EXPECT_GT(thread_count(), before);
 }
 
 }  // namespace

@@ -79,6 +79,24 @@ TEST(RunAndWait, ReportsAProgramThatCannotStart) {
   }
 }
 
+// The system reads each argument up to its first NUL: one inside would start another command.
+TEST(StartingAProcess, RefusesANulInTheProgramOrAnArgument) {
+  const ProcessSpec cases[] = {
+      capture_both("printf", {std::string("hello\0world", 11)}),
+      capture_both("printf", {"%s", std::string("\0", 1)}),
+      capture_both(std::string("printf\0x", 8), {"x"}),
+  };
+  for (const ProcessSpec& spec : cases) {
+    const auto ran = run_and_wait(spec);
+    ASSERT_FALSE(ran.has_value());
+    EXPECT_EQ(ran.error(), ProcessErrc::NulInArgument);
+    EXPECT_EQ(ran.error().message(), "argument contains a NUL character");
+    const auto spawned = spawn_detached(spec);
+    ASSERT_FALSE(spawned.has_value());
+    EXPECT_EQ(spawned.error(), ProcessErrc::NulInArgument);
+  }
+}
+
 TEST(RunAndWait, LooksBareNamesUpThroughPath) {
   test::ScratchDir dir;
   const auto tool = dir.path() / "orvel-test-tool";

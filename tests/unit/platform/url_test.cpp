@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 namespace orvel::platform {
@@ -22,6 +23,28 @@ json load_testdata(const std::string& name) {
 
 // Inputs of the shared test data that this parser does not pass, each with its reason.
 const std::map<std::string, std::string> known_failures = {};
+
+// Records of the shared test data written before the URL Standard stopped letting ASCII "xn--"
+// labels through unchecked: their labels are not valid Punycode (or decode to what a host may
+// not hold), so they now fail, as they do in the engine's parser. Checked as failures.
+const std::set<std::string> superseded_by_ace_label_checks = {
+    "http://a.b.c.xn--pokxncvks",
+    "http://10.0.0.xn--pokxncvks",
+    "http://a.b.c.XN--pokxncvks",
+    "http://a.b.c.Xn--pokxncvks",
+    "http://10.0.0.XN--pokxncvks",
+    "http://10.0.0.xN--pokxncvks",
+    "file://xn--/p",
+    "https://xn--/",
+    // toascii.json
+    "xn--a",
+    "xn--a.xn--zca",
+    "xn--ls8h=",
+    "xn--1ug.example",
+    "xn--a-yoc",
+    "xn--zn7c.com",
+    "xn--0.com",
+};
 
 // Host records that expect the UTS 46 mapping table of Unicode 15.1 (ICU 74 and later).
 std::map<std::string, std::string> known_toascii_failures() {
@@ -64,7 +87,8 @@ const Field fields[] = {
 };
 
 // Checks one record of urltestdata.json; true when every field matched.
-bool check_record(const json& c) {
+bool check_record(json c) {
+  if (superseded_by_ace_label_checks.contains(c["input"].get<std::string>())) c["failure"] = true;
   std::expected<Url, UrlError> url = std::unexpected(UrlError::Invalid);
   if (c["base"].is_null()) {
     url = parse_url(c["input"].get<std::string>());
@@ -127,7 +151,7 @@ TEST(UrlTestdata, ToAsciiRecords) {
       continue;
     }
     auto url = parse_url("https://" + input + "/x");
-    if (c["output"].is_null()) {
+    if (c["output"].is_null() || superseded_by_ace_label_checks.contains(input)) {
       EXPECT_FALSE(url) << "host " << c["input"] << " should fail, parsed as " << url->href();
       continue;
     }
@@ -142,6 +166,33 @@ TEST(UrlTestdata, ToAsciiRecords) {
   EXPECT_EQ(skips, static_cast<int>(skipped.size())) << "a listed host is no longer in the data";
   std::cout << total - skips << " of " << total << " host records run, " << skips
             << " skipped for the ICU version\n";
+}
+
+// ASCII hosts with an "xn--" label: the label is decoded and checked like any other, so a bad
+// one fails where the engine's parser fails too. Not yet in the shared test data.
+TEST(UrlTestdata, AsciiHostsWithAceLabels) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://xn--a.com/", nullptr},    // not Punycode
+      {"https://xn--1ug.com/", nullptr},  // a lone U+200C fails the joiner rules
+      {"https://xn--/", nullptr},         // empty Punycode
+      {"https://a.xn--/", nullptr},
+      {"https://XN--A.com/", nullptr},  // the prefix is matched in any case
+      {"https://xn--a.xn--nxa/", nullptr},
+      {"https://xn--nxa.xn--nxa/", "xn--nxa.xn--nxa"},
+      {"https://XN--NXA.example/", "xn--nxa.example"},
+      {"https://xn--ls8h.la/", "xn--ls8h.la"},
+      {"https://axn--a.com/", "axn--a.com"},  // "xn--" only as a prefix counts
+  };
+  for (const auto& [input, host] : cases) {
+    const auto url = parse_url(input);
+    if (host == nullptr) {
+      EXPECT_FALSE(url) << input << " parsed as " << url->href();
+    } else if (!url) {
+      ADD_FAILURE() << input << " failed, expected host " << host;
+    } else {
+      EXPECT_EQ(url->host(), host) << input;
+    }
+  }
 }
 
 // Address forms that the shell relies on when it compares start addresses and hosts.

@@ -54,5 +54,37 @@ TEST(ShellMain, StopsWithAMessageAndAFailureStatus) {
   }
 }
 
+TEST(ShellMain, AnswersTheSwitchesWithoutItsWindowPart) {
+  ASSERT_TRUE(std::filesystem::exists(PROGRAM)) << "build orvel-tarnel first";
+  test::ScratchDir scratch;
+  test::ScopedEnv env;
+  env.set("ORVEL_SIGNIN_DIR", (scratch.path() / "signin").string());
+  // No vault either: the state reads as signed out.
+  env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (scratch.path() / "no-bus").string());
+  // The program alone, without the module beside it.
+  const auto alone = scratch.path() / "orvel-tarnel";
+  std::filesystem::copy_file(PROGRAM, alone);
+
+  const auto run = [&](std::vector<std::string> args) {
+    auto ran = platform::run_and_wait({.program = alone.string(),
+                                       .args = std::move(args),
+                                       .stdin_mode = platform::Stdio::Null,
+                                       .stdout_mode = platform::Stdio::Capture,
+                                       .stderr_mode = platform::Stdio::Capture});
+    EXPECT_TRUE(ran.has_value() && ran->exit_code.has_value());
+    return ran.value_or(platform::ProcessResult{});
+  };
+  const auto state = run({"--orvel-signin-state"});
+  EXPECT_EQ(state.exit_code, 0);
+  EXPECT_EQ(state.out, "shared sign-in: signed out\n");
+  EXPECT_EQ(state.err, "");
+
+  const auto desktop = run({});
+  EXPECT_NE(desktop.exit_code.value_or(0), 0);
+  EXPECT_EQ(desktop.out, "");
+  EXPECT_TRUE(last_line(desktop.err).starts_with("unable to load the window part: "))
+      << desktop.err;
+}
+
 }  // namespace
 }  // namespace orvel::shell

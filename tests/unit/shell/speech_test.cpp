@@ -224,6 +224,24 @@ TEST_F(FakeSpeechPath, StopRunsTheToolOnceWithItsStopArgument) {
   EXPECT_EQ(read_file(stop_log()), "stop\n");
 }
 
+// The system would end each argument at its NUL and speak another text than the one given.
+TEST_F(FakeSpeechPath, TextOrLanguageWithANulIsRefused) {
+  install_fake();
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {std::string("hello\0world", 11), std::nullopt},
+      {"hello", std::string("fa\0IR", 5)},
+      {std::string("\0", 1), std::nullopt},
+  };
+  for (const auto& [text, lang] : cases) {
+    const auto result = tts_speak(text, lang, std::nullopt);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "argument contains a NUL character");
+  }
+  // No speaking run started: the next one is the first to reach the FIFO.
+  ASSERT_TRUE(tts_speak("ok", std::nullopt, std::nullopt).has_value());
+  EXPECT_EQ(next_speak(), (std::vector<std::string>{"stops=4", "-r", "0", "--", "ok"}));
+}
+
 TEST_F(FakeSpeechPath, SpeakReportsAToolThatCannotBeStarted) {
   // A "which" that claims a back end that is not there.
   fs::remove(dir_ / "bin" / "which");

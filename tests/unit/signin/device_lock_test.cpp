@@ -83,6 +83,49 @@ TEST_F(DeviceLockTest, FreshOrFutureFileIsNotStale) {
   }
 }
 
+TEST(DeviceLockAge, StaleOnlyPastTwentySeconds) {
+  using Ticks = LockAgeTicks;
+  const Ticks twenty = std::chrono::duration_cast<Ticks>(DEVICE_LOCK_STALE_AFTER);
+  struct Case {
+    Ticks age;
+    bool stale;
+  };
+  const Case cases[] = {
+      {twenty, false},
+      {twenty + Ticks(1), true},
+      {twenty - Ticks(1), false},
+      {Ticks(0), false},
+      {Ticks(-1), false},  // written in the future
+      {std::chrono::duration_cast<Ticks>(-1h), false},
+      {Ticks::min(), false},
+      {Ticks::max(), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(device_lock_is_stale(c.age), c.stale) << c.age.count();
+  }
+}
+
+// A stale lock that cannot be removed (here a non-empty directory of that name) is waited for
+// like a live one: Busy at the time-out, with the pause between attempts.
+TEST_F(DeviceLockTest, StaleLockThatCannotBeRemovedEndsBusyAtTheTimeOut) {
+  for (auto timeout : {0ms, 120ms}) {
+    SCOPED_TRACE(timeout.count());
+    std::filesystem::create_directories(lock_file() / "inside");
+    test::set_age(lock_file(), 21s);
+    EXPECT_EXIT(
+        {
+          ::alarm(10);  // a retry without the pause never ends
+          const auto start = std::chrono::steady_clock::now();
+          auto lock = acquire_device_lock(dir(), timeout);
+          const auto took = std::chrono::steady_clock::now() - start;
+          if (lock || lock.error().kind != LockError::Kind::Busy) std::_Exit(1);
+          if (took < timeout || took > timeout + 2s) std::_Exit(2);
+          std::_Exit(std::filesystem::is_directory(lock_file() / "inside") ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 // A full file system lets the file be created but not written: the lock is held all the same.
 TEST_F(DeviceLockTest, PidThatCannotBeWrittenStillHoldsTheLock) {
   EXPECT_EXIT(

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <limits>
 
 #include <orvel/signin/marker.hpp>
@@ -65,6 +68,46 @@ TEST(Marker, MissingOrUnreadableReadsZero) {
   EXPECT_EQ(read_signed_out_at(dir.path() / "absent"), 0);
   std::filesystem::create_directory(dir.path() / "signed-out-at");
   EXPECT_EQ(read_signed_out_at(dir.path()), 0);
+}
+
+// Nothing but a regular file of at most 4 KiB is a marker. The writer neither blocks (it runs
+// holding the device lock) nor writes through a link, and leaves such an entry as it is.
+TEST(Marker, EntryThatIsNoSmallRegularFileReadsZeroAndIsNotWrittenThrough) {
+  test::ScratchDir dir;
+  const auto marker = dir.path() / "signed-out-at";
+  const auto victim = dir.path() / "victim";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool replaced;  // the writer puts a fresh marker in its place
+  };
+  const Case cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0); }, false},
+      {"link to the zero device", [&] { std::filesystem::create_symlink("/dev/zero", marker); },
+       false},
+      {"link to a file holding a number", [&] { std::filesystem::create_symlink(victim, marker); },
+       false},
+      {"link to a missing file",
+       [&] { std::filesystem::create_symlink(dir.path() / "none", marker); }, false},
+      {"4 KiB and one byte", [&] { test::write_text(marker, std::string(4095, ' ') + "42"); },
+       true},
+  };
+  ::alarm(30);  // a blocking open ends the run instead of hanging it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::write_text(victim, "42\n");
+    c.make();
+    EXPECT_EQ(read_signed_out_at(dir.path()), 0);
+    write_signed_out_marker(dir.path());
+    EXPECT_EQ(test::read_text(victim), "42\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "none"));
+    EXPECT_EQ(std::filesystem::is_regular_file(std::filesystem::symlink_status(marker)),
+              c.replaced);
+    std::filesystem::remove(marker);
+  }
+  ::alarm(0);
+  test::write_text(marker, std::string(4094, ' ') + "42");
+  EXPECT_EQ(read_signed_out_at(dir.path()), 42);
 }
 
 TEST(Marker, NextValueRule) {

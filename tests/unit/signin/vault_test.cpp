@@ -10,6 +10,8 @@
 #include <orvel/settings.hpp>
 #include <orvel/signin/vault.hpp>
 
+#include "../common/keyring.hpp"
+
 namespace orvel::signin {
 namespace {
 
@@ -37,9 +39,14 @@ struct Item {
 // The type the Secret Service gives an item stored without a schema.
 constexpr const char* GENERIC_SCHEMA = "org.freedesktop.Secret.Generic";
 
-// Every item of the service, as secret-tool lists them.
-std::vector<Item> items(const std::string& service) {
-  auto result = run({"secret-tool", "search", "--all", "--unlock", "service", service});
+// Every item of the service (and of the further attributes), as secret-tool lists them. It writes
+// attributes to standard error, the rest to standard output: the attributes are told apart only
+// when one item is found.
+std::vector<Item> items(const std::string& service, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> command = {"secret-tool", "search",  "--all",
+                                      "--unlock",    "service", service};
+  command.insert(command.end(), more.begin(), more.end());
+  auto result = run(command);
   std::vector<Item> found;
   std::istringstream in(result.out + result.err);
   for (std::string line; std::getline(in, line);) {
@@ -61,6 +68,19 @@ void tool_store(const std::string& service, const std::string& target, const std
                      "printf '%s' \"$1\" | secret-tool store --label=test service \"$2\" "
                      "username shared target \"$3\"",
                      "sh", text, service, target});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+}
+
+// An item with exactly these attributes (name, value, ...), as another client may write it.
+void tool_store_with(const std::vector<std::string>& attributes, const std::string& text) {
+  std::string script = "printf '%s' \"$1\" | secret-tool store --label=test";
+  std::vector<std::string> args = {"sh", "-c", "", "sh", text};
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    script += " \"$" + std::to_string(i + 2) + "\"";
+    args.push_back(attributes[i]);
+  }
+  args[2] = script;
+  auto result = run(args);
   ASSERT_EQ(result.exit_code, 0) << result.err;
 }
 
@@ -131,6 +151,46 @@ TEST_F(Vault, FoundByServiceAndUserAlone) {
   EXPECT_TRUE(items(key_.service).empty());
 }
 
+// Whatever items other clients left that a read finds, a store replaces them all: the record
+// stored is the record read back, and one item holds it.
+TEST_F(Vault, StoreReplacesEveryItemThatAReadWouldFind) {
+  const std::string& service = key_.service;
+  const std::string theirs = shared_record_json({1, "other-client", TOKEN, 1});
+  const std::vector<std::vector<std::vector<std::string>>> cases = {
+      {{"service", service, "username", "shared"}},
+      {{"service", service, "username", "shared", "target", "elsewhere"}},
+      {{"service", service, "username", "shared", "target", "default", "extra", "x"}},
+      {{"service", service, "username", "shared"},
+       {"service", service, "username", "shared", "target", "default"},
+       {"service", service, "username", "shared", "app", "y"}},
+  };
+  for (const auto& shapes : cases) {
+    SCOPED_TRACE(testing::PrintToString(shapes));
+    for (const auto& attributes : shapes) tool_store_with(attributes, theirs);
+    // Another user name of the same service is another entry: it stays.
+    tool_store_with({"service", service, "username", "someone-else"}, theirs);
+
+    const SharedRecord mine{1, "mine", TOKEN, 5};
+    ASSERT_TRUE(vault_store(key_, shared_record_json(mine)));
+    for (int read = 0; read < 3; ++read) {
+      auto back = read_shared_record(key_);
+      ASSERT_TRUE(back && *back);
+      EXPECT_EQ(**back, mine);
+    }
+    auto found = items(service, {"username", "shared"});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].secret, shared_record_json(mine));
+    EXPECT_EQ(found[0].attributes,
+              (std::map<std::string, std::string>{
+                  {"service", service}, {"username", "shared"}, {"target", "default"}}));
+    ASSERT_TRUE(vault_delete(key_));
+    EXPECT_EQ(items(service).size(), 1u);
+    ASSERT_TRUE(
+        run({"secret-tool", "clear", "service", service, "username", "someone-else"}).exit_code ==
+        0);
+  }
+}
+
 TEST_F(Vault, MissingEntryIsNoRecordAndDeletesFine) {
   auto read = read_shared_record(key_);
   ASSERT_TRUE(read) << read.error().message;
@@ -178,6 +238,41 @@ TEST_F(Vault, SizeLimitOfTheWindowsCredentialHolds) {
   ASSERT_TRUE(read && *read);
   EXPECT_EQ(**read, fits);  // the previous entry stays
   EXPECT_EQ(items(key_.service).size(), 1u);
+}
+
+// Run in a sandbox of its own: the login collection is locked as a screen lock does. A locked
+// vault is an error for all three operations, never "no entry", and nothing is changed.
+TEST(VaultLocked, EveryOperationFailsAndChangesNothing) {
+  if (::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    GTEST_SKIP() << "needs sandbox-run --keyring";
+  }
+  const VaultKey key = shared_vault_key();
+  const std::string stored = shared_record_json({1, "kept", TOKEN, 1});
+
+  for (const bool with_record : {false, true}) {
+    SCOPED_TRACE(with_record ? "a record stored" : "no record");
+    if (with_record) {
+      ASSERT_TRUE(vault_store(key, stored));
+    }
+    ASSERT_TRUE(test::lock_login_collection());
+
+    auto read = read_shared_record(key);
+    EXPECT_FALSE(read) << "read as " << (read && *read ? "a record" : "no record");
+    EXPECT_FALSE(vault_store(key, shared_record_json({1, "new", TOKEN, 2})));
+    EXPECT_FALSE(vault_delete(key));
+
+    ASSERT_TRUE(test::unlock_login_collection());
+    read = read_shared_record(key);
+    ASSERT_TRUE(read) << read.error().message;
+    if (with_record) {
+      ASSERT_TRUE(*read);
+      EXPECT_EQ(shared_record_json(**read), stored);
+    } else {
+      EXPECT_FALSE(*read);
+    }
+  }
+  EXPECT_EQ(items(key.service).size(), 1u);
+  EXPECT_TRUE(vault_delete(key));
 }
 
 TEST(SecretSizeLimit, CountsUtf16Bytes) {

@@ -15,6 +15,7 @@
 #include <orvel/platform/process.hpp>
 #include <orvel/settings.hpp>
 
+#include "../common/keyring.hpp"
 #include "../common/test_env.hpp"
 #include "standin_server.hpp"
 
@@ -227,6 +228,79 @@ TEST_F(Switches, UnreachableVaultReadsAsSignedOutAndFailsTheSignOut) {
   expect_run(tarnel({SIGNOUT}, {no_bus}), {2, "", "shared sign-in: sign-out failed (no-vault)\n"});
   EXPECT_EQ(stored(), RECORD);
   EXPECT_FALSE(fs::exists(state_dir() / "signed-out-at"));
+}
+
+// In a sandbox of its own: the login collection is locked, as a screen lock does. The locked
+// vault is the vault error, never "no record": the sign-out fails and changes nothing, and the
+// state reads as signed out; neither asks for the password.
+using SwitchesLocked = Switches;
+
+TEST_F(SwitchesLocked, ALockedVaultFailsTheSignOutAndChangesNothing) {
+  store_with_secret_tool(RECORD);
+  fs::create_directories(state_dir());
+  std::ofstream(state_dir() / "signed-out-at") << "41\n";
+  ASSERT_TRUE(orvel::test::lock_login_collection());
+
+  expect_run(tarnel({SIGNOUT}), {2, "", "shared sign-in: sign-out failed (no-vault)\n"});
+  expect_run(tarnel({STATE}), SIGNED_OUT);
+  EXPECT_TRUE(server().requests().empty());
+  EXPECT_EQ(read_text(state_dir() / "signed-out-at"), "41\n");
+  EXPECT_FALSE(fs::exists(state_dir() / "device.lock"));
+
+  ASSERT_TRUE(orvel::test::unlock_login_collection());
+  EXPECT_EQ(stored(), RECORD);
+  expect_run(tarnel({STATE}), SIGNED_IN);
+}
+
+}  // namespace
+}  // namespace orvel::signin
+
+namespace orvel::signin {
+namespace {
+
+// The files that the loader mapped during one run of the program, from LD_DEBUG's log.
+std::string loaded_files(const fs::path& log_dir) {
+  std::string files;
+  for (const auto& entry : fs::directory_iterator(log_dir)) {
+    std::istringstream log(read_text(entry.path()));
+    for (std::string line; std::getline(log, line);) {
+      if (const auto at = line.find("file="); at != std::string::npos)
+        files += line.substr(at) + "\n";
+    }
+  }
+  return files;
+}
+
+TEST_F(Switches, LoadNeitherTheWindowPartNorAnHttpsStackTheyDoNotUse) {
+  const struct {
+    const char* name;
+    bool record;
+    const char* program_switch;
+    bool calls_out;  // the logout call
+  } cases[] = {
+      {"state, no record", false, STATE, false},
+      {"state, a record", true, STATE, false},
+      {"sign-out, no record", false, SIGNOUT, false},
+      {"sign-out, a record", true, SIGNOUT, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)secret_tool(
+        {"clear", "service", std::string(settings::SIGNIN_VAULT_SERVICE), "username", "shared"});
+    if (c.record) store_with_secret_tool(RECORD);
+    const fs::path log_dir = root_->path() / c.name;
+    fs::create_directories(log_dir);
+    const auto ran = tarnel({c.program_switch},
+                            {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + (log_dir / "ld").string()});
+    EXPECT_EQ(ran.exit_code, 0) << ran.err;
+    const auto files = loaded_files(log_dir);
+    ASSERT_NE(files.find("libsecret"), std::string::npos) << "no loader log:\n" << files;
+    for (const char* window_part :
+         {"orvel-tarnel-window", "libwebkit2gtk", "libgtk-3", "libgdk-3"}) {
+      EXPECT_EQ(files.find(window_part), std::string::npos) << window_part;
+    }
+    EXPECT_EQ(files.find("libcurl") != std::string::npos, c.calls_out) << files;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // File operations whose semantics the platforms differ on. Files are opened so that readers
-// never block writers, nor the removal or renaming of the file.
+// never block writers, nor the removal or renaming of the file. The state files live in
+// directories other users may reach, so no operation here follows a symbolic link at the file's
+// own name or blocks on a FIFO or device.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -13,7 +17,8 @@ namespace orvel::platform {
 
 enum class CreateNewError { Exists, Other };
 
-// Creates `path` only when it does not exist yet (atomically), writes `content` and closes it.
+// Creates `path` (mode 0600) only when no entry of that name exists yet, a symbolic link
+// included (atomically), writes `content` and closes it.
 [[nodiscard]] std::expected<void, CreateNewError> create_new_file(const std::filesystem::path& path,
                                                                   std::string_view content);
 
@@ -21,12 +26,28 @@ enum class CreateNewError { Exists, Other };
 [[nodiscard]] std::expected<std::chrono::system_clock::time_point, std::error_code> last_write_time(
     const std::filesystem::path& path);
 
-// The whole file. `std::errc::no_such_file_or_directory` when it does not exist.
+// The whole content of the regular file at `path`. `std::errc::no_such_file_or_directory` when
+// it does not exist, `std::errc::invalid_argument` for a link, FIFO, device or directory, and
+// `std::errc::file_too_large` past `max_bytes`.
 [[nodiscard]] std::expected<std::string, std::error_code> read_file(
-    const std::filesystem::path& path);
+    const std::filesystem::path& path, std::size_t max_bytes);
 
-// Writes the whole file (create or truncate).
+// Replaces the content of the regular file at `path`, creating it (mode 0600) when missing. A
+// link, FIFO, device or directory there fails without a write; so does a write that makes no
+// progress.
 [[nodiscard]] std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
                                                               std::string_view content);
+
+// Files of this user only, in a directory that nobody else can reach: a symbolic link in the
+// last component is refused, never followed.
+// Creates the file (0600) or empties it, and closes it.
+[[nodiscard]] std::expected<void, std::error_code> create_private_file(
+    const std::filesystem::path& path);
+// Appends all of `content` to a file that must exist, and closes it.
+[[nodiscard]] std::expected<void, std::error_code> append_private_file(
+    const std::filesystem::path& path, std::string_view content);
+// The size of the file in bytes.
+[[nodiscard]] std::expected<std::uint64_t, std::error_code> private_file_size(
+    const std::filesystem::path& path);
 
 }  // namespace orvel::platform

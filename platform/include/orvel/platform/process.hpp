@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 namespace orvel::platform {
@@ -23,6 +24,14 @@ struct ProcessSpec {
   bool no_console_window = false;
 };
 
+// Failures to start a child that are not the system's own.
+enum class ProcessErrc {
+  // The program or an argument holds a NUL, which the system would take as its end.
+  NulInArgument = 1,
+};
+[[nodiscard]] const std::error_category& process_category();
+[[nodiscard]] std::error_code make_error_code(ProcessErrc e);
+
 struct ProcessResult {
   std::optional<int> exit_code;  // empty when the child ended by a signal
   std::string out;               // captured standard output
@@ -30,7 +39,7 @@ struct ProcessResult {
 };
 
 // Starts the child and waits for it. The error says why it could not be started (for a program
-// that is not found: std::errc::no_such_file_or_directory).
+// that is not found: std::errc::no_such_file_or_directory; ProcessErrc::NulInArgument).
 [[nodiscard]] std::expected<ProcessResult, std::error_code> run_and_wait(const ProcessSpec& spec);
 
 // Starts the child and releases it without waiting; it never lingers as a zombie. Capture is
@@ -44,3 +53,6 @@ struct ProcessResult {
 [[nodiscard]] unsigned long current_process_id();
 
 }  // namespace orvel::platform
+
+template <>
+struct std::is_error_code_enum<orvel::platform::ProcessErrc> : std::true_type {};

@@ -17,6 +17,7 @@ enum class VaultErrorKind {
   TooLong,      // the secret exceeds VAULT_SECRET_MAX_BYTES; nothing was written
   BadSecret,    // the stored secret is not a valid text
   Unreachable,  // no vault service to talk to (no session bus, no keyring), or it did not answer
+  Locked,       // the vault or the entry is locked; unlocking is the vault's own prompt
   Failed,       // the vault refused the operation
 };
 
@@ -43,7 +44,7 @@ class VaultEntry {
 
   // Each call blocks for a bounded time; an unreachable vault is an error, never a hang.
   [[nodiscard]] std::expected<std::string, VaultError> get_secret() const;
-  // Creates the entry or replaces its secret.
+  // Creates the entry or replaces its secret; afterwards `get_secret` reads this secret.
   [[nodiscard]] std::expected<void, VaultError> set_secret(std::string_view text) const;
   // NoEntry when there was none.
   [[nodiscard]] std::expected<void, VaultError> delete_entry() const;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <ratio>
 #include <string>
 #include <string_view>
 
@@ -20,10 +22,18 @@ inline constexpr std::chrono::milliseconds DEVICE_LOCK_TIMEOUT{3000};
 inline constexpr std::chrono::seconds DEVICE_LOCK_STALE_AFTER{20};
 inline constexpr std::chrono::milliseconds DEVICE_LOCK_POLL{40};
 
+// Lock ages are compared in the 100 ns units of the Windows file times that other shells use.
+using LockAgeTicks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+
+// A lock file of this age (current time minus its last-write time) may be removed. A negative
+// age, a last-write time in the future, is never stale.
+[[nodiscard]] bool device_lock_is_stale(LockAgeTicks age);
+
 struct LockError {
   enum class Kind {
     Busy,  // a lock file that was not stale stayed in place until the time-out
-    Io,    // the directory or the lock file could not be created; `message` says why
+    Io,    // the directory could not be made or is not safe to use, or the lock file could not be
+           // created; `message` says why
   };
   Kind kind;
   std::string message;
@@ -58,8 +68,8 @@ class DeviceLock {
   std::optional<Created> created_;
 };
 
-// Creates `dir` (with parents) and takes the lock, polling until `timeout` has passed. At least
-// one attempt is made whatever the time-out.
+// Prepares `dir` (`prepare_signin_dir`) and takes the lock, polling until `timeout` has passed. At
+// least one attempt is made whatever the time-out.
 [[nodiscard]] std::expected<DeviceLock, LockError> acquire_device_lock(
     const std::filesystem::path& dir, std::chrono::milliseconds timeout);
 

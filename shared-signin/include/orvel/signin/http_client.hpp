@@ -73,7 +73,8 @@ class HttpClient {
 // Connect time-out, user agent and request time-out as above; when such a client cannot be
 // built, one with the library's defaults alone (a 30 s request time-out, no user agent). Stops
 // the process when even that fails. Redirects are followed up to ten times, on https only; the
-// system's proxy settings and trust store apply.
+// system's proxy settings and trust store apply. The HTTPS stack is loaded and the client built
+// by its first request: a client that sends nothing costs nothing.
 [[nodiscard]] HttpClient signin_http_client();
 
 }  // namespace orvel::signin
