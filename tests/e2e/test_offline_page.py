@@ -145,3 +145,11 @@ def test_a_navigation_replaced_by_another_shows_nothing(s):
     since = time.time()
     assert not s.standin.requests_during(3, path="/app/tarnel", where=lambda r: r["t"] >= since)
     silent.close()
+
+
+def test_an_http_error_with_a_body_is_the_servers_own_page(s):
+    s.standin.script("GET", "/down", status=503, headers={"content-type": "text/html"},
+                     body="<body style='background:#c81e1e'>down</body>")
+    app = s.launch(goto(s, s.address(path="/down")), env=NO_SIGNIN)
+    window = app.wait_window()
+    window.wait_picture(lambda seen: seen[0] == (0xC8, 0x1E, 0x1E), 20, "the server's page")
