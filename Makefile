@@ -25,4 +25,4 @@ build-test: setup
 	cmake --build build-test -j $(JOBS)
 
 test: build-test
-	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd build-test && ORVEL_TESTS_MUST_RUN=1 ctest --output-on-failure -j $(JOBS) --timeout 600

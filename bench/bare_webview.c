@@ -37,7 +37,8 @@ static int parse_options(int argc, char** argv, options* opt) {
     } else if (strcmp(arg, "--title") == 0 && value) {
       opt->title = value;
       ++i;
-    } else if (strcmp(arg, "--size") == 0 && value && parse_size(value, &opt->width, &opt->height)) {
+    } else if (strcmp(arg, "--size") == 0 && value &&
+               parse_size(value, &opt->width, &opt->height)) {
       ++i;
     } else if (strcmp(arg, "--min-size") == 0 && value &&
                parse_size(value, &opt->min_width, &opt->min_height)) {

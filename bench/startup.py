@@ -55,9 +55,9 @@ def one_run(args, program, index):
     session = Session(args.shell, args.bare, args.app_host, out_dir)
     try:
         env = dict(ENGINE_FLAGS)
-        if args.signin_off:
+        if args.signin_off or program == "shell-off":
             env["ORVEL_SHARED_SIGNIN"] = "0"
-        if program == "shell":
+        if program in ("shell", "shell-off"):
             app = session.launch(env=env)
         else:
             bare_args = ["--maximized"] if args.bare_maximized else []
@@ -108,7 +108,7 @@ COLUMNS = (("first request ms", "first_request_ms", 1), ("load ms", "load_ms", 1
 
 
 def print_table(results, programs):
-    row_format = "%-6s %4s" + "  %-22s" * len(COLUMNS)
+    row_format = "%-9s %4s" + "  %-22s" * len(COLUMNS)
     print()
     print(row_format % ("", "runs", *[title for title, _, _ in COLUMNS]))
     print(row_format % ("", "", *["median (min-max)"] * len(COLUMNS)))
@@ -121,7 +121,10 @@ def print_table(results, programs):
             medians[(program, key)] = med
             cells.append("%7.1f (%.1f-%.1f)" % (med, lo, hi))
         print(row_format % (program, len(rows), *cells))
-    if len(programs) == 2:
+    if "shell-off" in programs and "shell" in programs:
+        print("sign-in at launch adds %.1f ms to the first request (shell - shell-off medians)"
+              % (medians[("shell", "first_request_ms")] - medians[("shell-off", "first_request_ms")]))
+    if "bare" in programs and "shell" in programs:
         print(row_format % ("ratio", "", *[
             "%7.2f" % (medians[("shell", key)] / medians[("bare", key)])
             for _, key, _ in COLUMNS]))
@@ -132,7 +135,8 @@ def main():
     parser = argparse.ArgumentParser(description="start-up benchmark of the shell")
     parser.add_argument("--shell", help="the shell binary (build/orvel-tarnel)")
     parser.add_argument("--bare", required=True, help="bench's bare_webview binary")
-    parser.add_argument("--only", choices=("shell", "bare"), help="measure one program only")
+    parser.add_argument("--only", choices=("shell", "bare", "shell-off"),
+                        help="measure one program only")
     parser.add_argument("--runs", type=int, default=5, help="measured runs per program")
     parser.add_argument("--warmup", type=int, default=1, help="unmeasured runs per program")
     parser.add_argument("--settle", type=float, default=2.0,
@@ -140,6 +144,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=60, help="seconds to wait for a load")
     parser.add_argument("--signin-off", action="store_true",
                         help="run the shell with ORVEL_SHARED_SIGNIN=0")
+    parser.add_argument("--with-signin-off", action="store_true",
+                        help="also run the shell with ORVEL_SHARED_SIGNIN=0 (program shell-off)")
     parser.add_argument("--bare-maximized", action="store_true",
                         help="open the bare window maximized, as the shell opens its main window")
     parser.add_argument("--app-host", default="app.orvel.test")
@@ -148,7 +154,9 @@ def main():
                                                       "orvel-bench-startup"))
     args = parser.parse_args()
     programs = [args.only] if args.only else ["bare", "shell"]
-    if "shell" in programs and not args.shell:
+    if args.with_signin_off and "shell-off" not in programs:
+        programs.append("shell-off")
+    if any(p.startswith("shell") for p in programs) and not args.shell:
         parser.error("--shell is needed unless --only bare")
     if "ORVEL_TEST_PKI" not in os.environ:
         sandbox = os.path.join(ROOT, "tests", "support", "sandbox-run")

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "app_commands.hpp"
+#include "signin/commands.hpp"
 #include "speech_commands.hpp"
+#include "update_commands.hpp"
 #include "window_commands.hpp"
 
 namespace orvel::shell {
@@ -23,7 +25,15 @@ constexpr std::array COMMANDS{
     Command{"orvel_app_ready", Sync, orvel_app_ready},
     Command{"orvel_window_ctl", Async, orvel_window_ctl},
     Command{"orvel_open_window", Async, orvel_open_window},
+    Command{"orvel_signin_mint", Async, nullptr, orvel_signin_mint},
+    Command{"orvel_update_begin", Sync, orvel_update_begin},
+    Command{"orvel_update_chunk", Sync, orvel_update_chunk},
+    Command{"orvel_signin_share", Async, nullptr, orvel_signin_share},
+    Command{"orvel_signin_state", Sync, orvel_signin_state},
+    Command{"orvel_signin_forget", Async, nullptr, orvel_signin_forget},
+    Command{"orvel_update_install", Sync, orvel_update_install},
     Command{"orvel_open_app_window", Sync, orvel_open_app_window},
+    Command{"orvel_signin_forget_here", Async, nullptr, orvel_signin_forget_here},
 };
 
 constexpr std::size_t MIN_NAME = 8;
@@ -40,19 +50,14 @@ constexpr std::array<Range, MAX_NAME + 1> BY_LENGTH = [] {
     const std::size_t n = COMMANDS[i].name.size();
     if (n < MIN_NAME || n > MAX_NAME) throw "command name length out of range";
     if (i > 0 && COMMANDS[i - 1].name.size() > n) throw "command table not grouped by length";
+    if ((COMMANDS[i].run == nullptr) == (COMMANDS[i].task == nullptr))
+      throw "a command needs exactly one body";
+    if (COMMANDS[i].task != nullptr && COMMANDS[i].kind == Sync) throw "a sync command awaits";
     if (ranges[n].end == 0) ranges[n].begin = i;
     ranges[n].end = i + 1;
   }
   return ranges;
 }();
-
-void answer(deskview::Invoke& call, deskview::TaskResult result) {
-  if (result) {
-    call.resolve(std::move(*result));
-  } else {
-    call.reject(std::move(result.error()));
-  }
-}
 
 }  // namespace
 
@@ -73,7 +78,9 @@ bool handle_invoke(deskview::Invoke call) {
   const Command* command = find_command(call.command());
   if (command == nullptr) return false;
   if (command->kind == Sync) {
-    answer(call, command->run(call));
+    call.answer(command->run(call));
+  } else if (command->task != nullptr) {
+    deskview::respond_async(std::move(call), command->task);
   } else {
     deskview::respond_async(std::move(call), command->run);
   }

@@ -18,6 +18,8 @@ struct Command {
   // Decodes the arguments and runs the body. A sync command runs it inside handle_invoke; an
   // async one runs it as a task on the worker pool.
   deskview::TaskResult (*run)(deskview::Invoke&);
+  // An async command that awaits blocking work has this coroutine body in place of `run`.
+  asio::awaitable<deskview::TaskResult> (*task)(deskview::Invoke&) = nullptr;
 };
 
 // The command table, grouped by name length in comparison order.

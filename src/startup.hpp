@@ -17,6 +17,11 @@ inline constexpr std::string_view PRODUCT_TITLE_EN = "Tarnel";
 
 enum class SigninSwitch { None, State, SignOut };
 
+// One of the two switches: the whole argument, byte for byte.
+[[nodiscard]] constexpr bool is_signin_switch(std::string_view arg) {
+  return arg == SIGNIN_STATE_SWITCH || arg == SIGNOUT_SWITCH;
+}
+
 // Looks at every element, the program's path included, comparing exact bytes. State wins when
 // both switches are present.
 [[nodiscard]] SigninSwitch scan_signin_switches(const std::vector<std::string>& args);

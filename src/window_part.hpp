@@ -1,5 +1,5 @@
-// The seam between the program's entry, which answers the sign-in switches, and its window part
-// (framework backend, web engine, toolkit), which is reached only when a window will open.
+// The seam between the program's main routine, which answers the sign-in switches, and its
+// window part (framework backend, web engine, toolkit), reached only when a window will open.
 #pragma once
 
 #include <string>
@@ -13,9 +13,5 @@ namespace orvel::shell {
 
 // Inside the window part: what `run_window_part` leads to.
 [[noreturn]] void desktop_main(std::vector<std::string> args);
-
-// The window part's exported entry, when it is a shared module of the program.
-inline constexpr char WINDOW_PART_ENTRY[] = "orvel_window_part_main";
-using WindowPartEntry = void(std::vector<std::string>* args);
 
 }  // namespace orvel::shell

@@ -10,7 +10,7 @@ namespace orvel::config {
 namespace {
 
 constexpr std::string_view PRODUCT_NAME = "Orvel-tarnel";
-constexpr std::string_view VERSION = "1.0.0";
+constexpr std::string_view VERSION = orvel::settings::VERSION;
 constexpr std::string_view FRONTEND_DIST = "../dist-stub";
 constexpr std::array<std::string_view, 5> BUNDLE_ICON_FILES = {
     "32x32.png", "128x128.png", "128x128@2x.png", "icon.png", "icon.ico"};

@@ -150,8 +150,13 @@ App assemble(AppBuilder& builder, AppContext context, std::shared_ptr<MainLoop> 
   std::vector<CommandGroup> available = core_groups();
   for (auto& g : state->backend->groups()) available.push_back(std::move(g));
   for (std::string_view name : builtin_group_order) {
-    for (auto& g : available)
-      if (g.name == name && g.handler) state->groups.emplace(g.name, std::move(g.handler));
+    for (auto& g : available) {
+      if (g.name != name || (!g.handler && g.commands.empty())) continue;
+      for (auto& [command, run] : g.commands)
+        state->commands.emplace(std::string(plugin_prefix) + g.name + "|" + command,
+                                std::move(run));
+      state->groups.emplace(g.name, std::move(g.handler));
+    }
   }
   return app;
 }

@@ -5,21 +5,10 @@
 #include <asio/post.hpp>
 
 namespace deskview {
-namespace {
-
-void answer(Invoke& call, TaskResult result) {
-  if (result)
-    call.resolve(std::move(*result));
-  else
-    call.reject(std::move(result.error()));
-}
-
-}  // namespace
-
 void respond_async(Invoke call, std::move_only_function<TaskResult(Invoke&)> task) {
   auto& pool = call.app().worker_pool();
   asio::post(pool, [call = std::move(call), task = std::move(task)]() mutable {
-    answer(call, task(call));
+    call.answer(task(call));
   });
 }
 
@@ -29,7 +18,7 @@ void respond_async(Invoke call,
   asio::co_spawn(
       pool,
       [call = std::move(call), task = std::move(task)]() mutable -> asio::awaitable<void> {
-        answer(call, co_await task(call));
+        call.answer(co_await task(call));
       },
       // An escaped exception is a broken invariant: it ends the process, as elsewhere.
       [](std::exception_ptr e) {

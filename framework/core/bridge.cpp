@@ -1,8 +1,10 @@
 // The native side of a page call: key, capability, then the group or the invoke handler.
 #include "bridge.hpp"
 
+#include "call_text.hpp"
 #include "deskview/acl.hpp"
 #include "deskview/invoke.hpp"
+#include "deskview/texts.hpp"
 #include "state.hpp"
 
 namespace deskview {
@@ -27,10 +29,6 @@ void answer(ReplyState& reply, std::string envelope) {
     sink = std::move(reply.sink);
   }
   if (sink) sink->send(std::move(envelope));
-}
-
-std::string not_found(std::string_view command) {
-  return "Command " + std::string(command) + " not found";
 }
 
 }  // namespace
@@ -58,74 +56,77 @@ bool is_local_frontend(const orvel::platform::Url& page) {
   return page.scheme() == asset_scheme && page.hostname() == "localhost";
 }
 
-bool accepts_key(const WindowState& window, std::string_view key) {
-  auto app = window.app.lock();
-  return app && keys_equal(key, app->invoke_key);
-}
+namespace {
 
-void on_page_message(WindowState& window, PageMessage message, std::unique_ptr<ReplySink> sink) {
-  auto app = window.app.lock();
-  if (!app || !window.native) return;
-  // A wrong or missing key gets no answer at all.
-  if (!keys_equal(message.key, app->invoke_key)) return;
-
-  auto reply = std::make_shared<ReplyState>(std::move(sink));
-  Payload payload;
-  if (auto* bytes = std::get_if<Bytes>(&message.body)) {
-    payload = std::move(*bytes);
-  } else if (const auto& text = std::get<std::string>(message.body); text == "{}") {
-    payload = Json::object();  // what the page API sends for a call without arguments
-  } else {
-    Json args = Json::parse(text, nullptr, false);
-    if (args.is_discarded()) {
-      answer(*reply, err_envelope("invalid arguments: not JSON"));
-      return;
-    }
-    payload = std::move(args);
+// Finds the command by its full name, else by its group, else among the application's own.
+void run(AppState& app, Invoke call) {
+  const std::string& command = call.command();
+  if (auto it = app.commands.find(command); it != app.commands.end()) {
+    it->second(std::move(call));
+    return;
   }
-  dispatch(*app, window,
-           InvokeAccess::make(AppHandle(app->shared_from_this()), Window(window.shared_from_this()),
-                              window.label, window.native->url(), std::move(message.command),
-                              std::move(payload), std::move(reply)));
-}
-
-void dispatch(AppState& app, WindowState& window, Invoke call) {
-  const std::string command = call.command();
   auto reply = InvokeAccess::reply(call);
-
-  if (command == channel_data_command) {
-    // No channel is ever opened, so there is never data to fetch.
-    call.reject("no channel data");
-    return;
-  }
-
-  CallerIdentity caller;
-  caller.window_label = call.window() ? call.window()->label() : std::string();
-  caller.webview_label = call.webview_label();
-  caller.page = window.caller_address.parse(call.url());
-  caller.local_frontend = caller.page && is_local_frontend(*caller.page);
-  if (!capability_allows(app.context.capability, command, caller)) {
-    call.reject("Command " + command + " not allowed by ACL");
-    return;
-  }
-
-  constexpr std::string_view plugin_prefix = "plugin:";
+  const std::string name = command;
   bool handled = false;
-  if (command.starts_with(plugin_prefix)) {
-    std::string_view rest = std::string_view(command).substr(plugin_prefix.size());
+  if (name.starts_with(plugin_prefix)) {
+    std::string_view rest = std::string_view(name).substr(plugin_prefix.size());
     const auto bar = rest.find('|');
     const std::string_view group = rest.substr(0, bar);
-    const std::string_view name = bar == std::string_view::npos ? "" : rest.substr(bar + 1);
     auto it = app.groups.find(group);
     if (it == app.groups.end()) {
-      call.reject("plugin " + std::string(group) + " not found");
+      answer(*reply, err_envelope(texts::plugin_not_found(group)));
       return;
     }
-    handled = it->second(name, std::move(call));
+    if (it->second)
+      handled =
+          it->second(bar == std::string_view::npos ? "" : rest.substr(bar + 1), std::move(call));
   } else if (app.handler) {
     handled = app.handler(std::move(call));
   }
-  if (!handled) answer(*reply, err_envelope(not_found(command)));
+  if (!handled) answer(*reply, err_envelope(texts::command_not_found(name)));
+}
+
+}  // namespace
+
+std::unique_ptr<ReplySink> on_page_call(WindowState& window, std::string_view text,
+                                        std::string page, std::unique_ptr<ReplySink> sink) {
+  auto app = window.app.lock();
+  if (!app || !window.native) return nullptr;
+  // A wrong or missing key gets no answer at all.
+  auto key = call_key(text);
+  if (!key || !keys_equal(*key, app->invoke_key)) return sink;
+
+  auto reply = std::make_shared<ReplyState>(std::move(sink));
+  auto call = parse_call_text(text);
+  if (!call) {
+    answer(*reply, err_envelope(texts::not_json));
+    return nullptr;
+  }
+  if (call->command == channel_data_command) {
+    // No channel is ever opened, so there is never data to fetch.
+    answer(*reply, err_envelope(texts::no_channel_data));
+    return nullptr;
+  }
+  // The caller is who the engine says: this window and the page it has committed.
+  CallerIdentity caller;
+  caller.window_label = window.label;
+  caller.webview_label = window.label;
+  caller.page = window.caller_address.parse(page);
+  caller.local_frontend = caller.page && is_local_frontend(*caller.page);
+  if (!capability_allows(app->context.capability, call->command, caller)) {
+    answer(*reply, err_envelope(texts::command_not_allowed(call->command)));
+    return nullptr;
+  }
+  // Read only once the call is allowed: a refused call is refused whatever it carries.
+  auto payload = decode_args(call->kind, call->args);
+  if (!payload) {
+    answer(*reply, err_envelope(texts::not_json));
+    return nullptr;
+  }
+  run(*app, InvokeAccess::make(AppHandle(app), Window(window.shared_from_this()), window.label,
+                               std::move(page), std::string(call->command), std::move(*payload),
+                               std::move(reply)));
+  return nullptr;
 }
 
 }  // namespace detail

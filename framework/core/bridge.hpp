@@ -24,13 +24,6 @@ class ReplySink {
   virtual void send(std::string envelope) = 0;
 };
 
-// A message from the page API, fields as the engine delivered them.
-struct PageMessage {
-  std::string key;
-  std::string command;
-  std::variant<std::string, Bytes> body;  // the JSON text of the arguments, or raw bytes
-};
-
 // The parse of the last address asked for, reused while the text stays the same: the parse of a
 // text never changes, so the answer is always that of the address given.
 class AddressCache {
@@ -62,17 +55,20 @@ struct InvokeAccess {
   }
 };
 
-// Whether `key` is this run's invoke key (any thread).
-[[nodiscard]] bool accepts_key(const WindowState& window, std::string_view key);
-// Main thread: a page message from the web view of `window` (called by the backend). A message
-// with a wrong key is dropped without an answer.
-void on_page_message(WindowState& window, PageMessage message, std::unique_ptr<ReplySink> sink);
-// Main thread: the key is right; the checks and the dispatch of one call from `window`.
-void dispatch(AppState& app, WindowState& window, Invoke call);
+// Main thread: one call that the page API of `window` posted, as its text (see call_text.hpp),
+// with the address of the page that the engine has committed there, and where its answer goes.
+// The key is checked, then the capability, then the arguments are read and the command runs.
+// A call with a wrong key is not answered: its sink comes back, for the backend to hold as long
+// as the page that posted it (a reply the engine sees let go answers the page).
+[[nodiscard]] std::unique_ptr<ReplySink> on_page_call(WindowState& window, std::string_view text,
+                                                      std::string page,
+                                                      std::unique_ptr<ReplySink> sink);
 
 // The reply envelope texts.
 [[nodiscard]] std::string ok_envelope(const Json& value);
 [[nodiscard]] std::string err_envelope(const Json& error);
+
+inline constexpr std::string_view plugin_prefix = "plugin:";
 
 // The framework's internal channel-data command, exempt from the capability check.
 inline constexpr std::string_view channel_data_command = "plugin:__deskview|fetch_channel_data";

@@ -1,5 +1,6 @@
 // Events to pages: listeners by web view, native emit, and the built-in `event` group.
 #include "deskview/args.hpp"
+#include "group_common.hpp"
 #include "groups.hpp"
 #include "state.hpp"
 
@@ -41,14 +42,14 @@ std::vector<std::pair<std::string, std::vector<std::uint64_t>>> EventRegistry::t
 }
 
 std::string delivery_script(std::string_view event, const std::vector<std::uint64_t>& ids,
-                            const Json& payload) {
-  const Json delivery{{"event", event}, {"ids", ids}, {"payload", payload}};
+                            const OrderedJson& payload) {
+  const OrderedJson delivery{{"event", event}, {"ids", ids}, {"payload", payload}};
   return "window.__DESKVIEW__.event.__deliver(" + script_json(delivery) + ");";
 }
 
 namespace {
 
-void deliver(const AppHandle& app, std::string_view event, const Json& payload,
+void deliver(const AppHandle& app, std::string_view event, const OrderedJson& payload,
              const std::string* only) {
   for (const auto& [webview, ids] : app.state()->events.targets(std::string(event), only)) {
     auto window = app.window(webview);  // one web view per window, labelled alike
@@ -58,18 +59,6 @@ void deliver(const AppHandle& app, std::string_view event, const Json& payload,
   }
 }
 
-// Reads the text arguments that every event command names, in order.
-std::expected<std::vector<std::string>, std::string> texts(
-    const Invoke& call, std::initializer_list<std::string_view> keys) {
-  std::vector<std::string> out;
-  for (auto key : keys) {
-    auto value = args::text(call, key);
-    if (!value) return std::unexpected(value.error());
-    out.push_back(std::move(*value));
-  }
-  return out;
-}
-
 Json payload_of(const Invoke& call) {
   const Json* args = std::get_if<Json>(&call.payload());
   if (!args || !args->is_object()) return nullptr;
@@ -77,43 +66,42 @@ Json payload_of(const Invoke& call) {
   return it == args->end() ? Json(nullptr) : *it;
 }
 
-bool handle_event_command(std::string_view command, Invoke call) {
-  if (command == "listen" || command == "unlisten") {
-    auto event = args::text(call, "event");
-    if (!event) return call.reject(event.error()), true;
-    auto id = args::u64(call, command == "listen" ? "handler" : "eventId");
-    if (!id) return call.reject(id.error()), true;
-    auto& registry = call.app().state()->events;
-    if (command == "listen") {
-      registry.listen(call.webview_label(), *event, *id);
-      call.resolve(*id);
-    } else {
-      registry.unlisten(call.webview_label(), *event, *id);
-      call.resolve(nullptr);
-    }
-    return true;
-  }
-  if (command == "emit") {
-    auto named = texts(call, {"event"});
-    if (!named) return call.reject(named.error()), true;
-    call.app().emit((*named)[0], payload_of(call));
-    call.resolve(nullptr);
-    return true;
-  }
-  if (command == "emit_to") {
-    auto named = texts(call, {"target", "event"});
-    if (!named) return call.reject(named.error()), true;
-    call.app().emit_to((*named)[0], (*named)[1], payload_of(call));
-    call.resolve(nullptr);
-    return true;
-  }
-  return false;
+TaskResult listen(Invoke& call) {
+  auto args = args::read(call, args::Text{"event"}, args::U64{"handler"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [event, id] = *args;
+  call.app().state()->events.listen(call.webview_label(), event, id);
+  return id;
+}
+
+TaskResult unlisten(Invoke& call) {
+  auto args = args::read(call, args::Text{"event"}, args::U64{"eventId"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [event, id] = *args;
+  call.app().state()->events.unlisten(call.webview_label(), event, id);
+  return nullptr;
+}
+
+TaskResult emit(Invoke& call) {
+  auto args = args::read(call, args::Text{"event"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  call.app().emit(std::get<0>(*args), payload_of(call));
+  return nullptr;
+}
+
+TaskResult emit_to(Invoke& call) {
+  auto args = args::read(call, args::Text{"target"}, args::Text{"event"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [target, event] = *args;
+  call.app().emit_to(target, event, payload_of(call));
+  return nullptr;
 }
 
 }  // namespace
 
 CommandGroup event_group() {
-  return {"event", handle_event_command};
+  return table_group(
+      "event", {{"listen", listen}, {"unlisten", unlisten}, {"emit", emit}, {"emit_to", emit_to}});
 }
 
 std::vector<CommandGroup> core_groups() {
@@ -123,13 +111,17 @@ std::vector<CommandGroup> core_groups() {
 }  // namespace detail
 
 void AppHandle::emit(std::string_view event, const Json& payload) const {
+  detail::deliver(*this, event, OrderedJson(payload), nullptr);
+}
+
+void AppHandle::emit_ordered(std::string_view event, const OrderedJson& payload) const {
   detail::deliver(*this, event, payload, nullptr);
 }
 
 void AppHandle::emit_to(std::string_view target, std::string_view event,
                         const Json& payload) const {
   const std::string only(target);
-  detail::deliver(*this, event, payload, &only);
+  detail::deliver(*this, event, OrderedJson(payload), &only);
 }
 
 }  // namespace deskview

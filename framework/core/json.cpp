@@ -2,8 +2,11 @@
 
 namespace deskview {
 
-std::string script_json(const Json& value) {
-  std::string text = value.dump(-1, ' ', true, Json::error_handler_t::replace);
+namespace {
+
+template <class J>
+std::string script_text(const J& value) {
+  std::string text = value.dump(-1, ' ', true, J::error_handler_t::replace);
   // "<" can only stand inside a string literal of JSON text, where "\u003c" means the same.
   auto at = text.find('<');
   if (at == std::string::npos) return text;
@@ -16,6 +19,17 @@ std::string script_json(const Json& value) {
   }
   out.append(text, from);
   return out;
+}
+
+}  // namespace
+
+std::string script_json(const Json& value) {
+  return script_text(value);
+}
+
+template <>
+std::string script_json<OrderedJson>(const OrderedJson& value) {
+  return script_text(value);
 }
 
 }  // namespace deskview

@@ -29,6 +29,14 @@ namespace deskview::detail {
 
 struct AppState;
 
+// Lets a map keyed by std::string be searched with a string_view.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
 struct WindowState : std::enable_shared_from_this<WindowState> {
   WindowState(std::string label, std::shared_ptr<MainLoop> loop, std::weak_ptr<AppState> app)
       : label(std::move(label)), loop(std::move(loop)), app(std::move(app)) {}
@@ -101,7 +109,9 @@ struct AppState : std::enable_shared_from_this<AppState> {
   std::vector<std::string> page_scripts;
   InvokeHandler handler;
   SetupHook setup;
-  std::map<std::string, GroupHandler, std::less<>> groups;  // fixed once built
+  // Fixed once built: the groups by name, and the commands of those with a table by full name.
+  std::map<std::string, GroupHandler, std::less<>> groups;
+  std::unordered_map<std::string, std::function<void(Invoke)>, TextHash, std::equal_to<>> commands;
 
   std::mutex managed_mutex;
   std::unordered_map<std::type_index, std::shared_ptr<void>> managed;
@@ -144,6 +154,6 @@ void post_to_window(const std::shared_ptr<WindowState>& window,
 // The script that hands an event to the page API's listeners.
 [[nodiscard]] std::string delivery_script(std::string_view event,
                                           const std::vector<std::uint64_t>& ids,
-                                          const Json& payload);
+                                          const OrderedJson& payload);
 
 }  // namespace deskview::detail

@@ -23,6 +23,16 @@ void EngineReply::answer(const std::string& envelope) {
 }
 
 namespace {
+
+// The whole text, NULs included: a name cut at its first NUL would be another name.
+std::string whole_text(JSCValue* string) {
+  const BytesPtr bytes(jsc_value_to_string_as_bytes(string));
+  if (!bytes) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data ? data : "", size);
+}
+
 // Carries an answer from any thread to the engine on the main thread; an answer for a window
 // that has closed is dropped there.
 class EngineReplySink final : public detail::ReplySink {
@@ -65,31 +75,17 @@ class EngineReplySink final : public detail::ReplySink {
 gboolean GtkWindowView::on_message(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer data) {
   auto& self = *static_cast<GtkWindowView*>(data);
-  auto engine =
-      std::make_unique<EngineReply>(reply, jsc_value_get_context(value), self.state_.loop);
-  // A message without the key (no key, or no object at all) is one with a wrong key.
-  MessageFields fields;
-  if (jsc_value_is_object(value)) fields = self.fields_.read(value);
-  if (!fields.key || !detail::accepts_key(self.state_, *fields.key)) {
-    self.withheld_.keep(std::move(engine));
-    return TRUE;
-  }
-  detail::PageMessage message;
-  message.key = std::move(*fields.key);
-  // With the right key every call is answered; one without a command name is refused by name.
-  message.command = std::move(fields.cmd).value_or("");
-  // The page API sends "args" or "bytes", never both; should both come, the bytes win.
-  if (fields.bytes) {
-    gsize length = 0;
-    const orvel::platform::Owned<guchar, g_free> data(
-        g_base64_decode(fields.bytes->c_str(), &length));
-    message.body = Bytes(data.get(), data.get() + length);
+  auto sink = std::make_unique<EngineReplySink>(
+      std::make_unique<EngineReply>(reply, jsc_value_get_context(value), self.state_.loop),
+      self.state_.weak_from_this(), self.state_.loop);
+  // Anything but a text is a message without the key.
+  if (jsc_value_is_string(value)) {
+    auto unanswered =
+        detail::on_page_call(self.state_, whole_text(value), self.committed_uri_, std::move(sink));
+    if (unanswered) self.withheld_.keep(std::move(unanswered));
   } else {
-    message.body = std::move(fields.args).value_or("{}");
+    self.withheld_.keep(std::move(sink));
   }
-  detail::on_page_message(self.state_, std::move(message),
-                          std::make_unique<EngineReplySink>(
-                              std::move(engine), self.state_.weak_from_this(), self.state_.loop));
   return TRUE;
 }
 

@@ -7,6 +7,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "bridge.hpp"
 #include "gobject_ptr.hpp"
 #include "main_loop.hpp"
 
@@ -30,16 +31,21 @@ class EngineReply {
   std::shared_ptr<detail::MainLoop> loop_;
 };
 
-// Engine replies of calls with a wrong key. The engine answers a reply object that is let go,
-// so these are kept, unanswered, until their document is gone. Each stands for a pending
-// promise that the posting document keeps as well.
+// The replies of calls with a wrong key. The engine answers a reply object that is let go, so
+// these are kept, unanswered, until their document is gone; past a cap per document the oldest
+// is let go, so that a page that posts forged calls without end cannot grow the process.
 class WithheldReplies {
  public:
-  void keep(std::unique_ptr<EngineReply> reply) { replies_.push_back(std::move(reply)); }
+  static constexpr std::size_t cap = 1024;
+
+  void keep(std::unique_ptr<detail::ReplySink> reply) {
+    if (replies_.size() == cap) replies_.pop_front();
+    replies_.push_back(std::move(reply));
+  }
   void clear() { replies_.clear(); }
 
  private:
-  std::deque<std::unique_ptr<EngineReply>> replies_;
+  std::deque<std::unique_ptr<detail::ReplySink>> replies_;
 };
 
 }  // namespace deskview::gtk

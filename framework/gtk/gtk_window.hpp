@@ -15,7 +15,6 @@
 
 #include "gobject_ptr.hpp"
 #include "gtk_bridge.hpp"
-#include "message_fields.hpp"
 #include "native.hpp"
 #include "state.hpp"
 
@@ -87,7 +86,6 @@ class GtkWindowView final : public detail::NativeWindow, public PlatformWebView 
   std::deque<std::function<void()>> waiting_;
   std::vector<std::function<void(PlatformWebView&, const LoadFailure&)>> load_failed_;
   WithheldReplies withheld_;
-  MessageFieldReader fields_;
 };
 
 }  // namespace deskview::gtk

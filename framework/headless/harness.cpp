@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "call_text.hpp"
 #include "deskview/headless.hpp"
 #include "headless_backend.hpp"
 
@@ -102,16 +103,16 @@ MadeInvoke make_invoke(const AppHandle& app, Call call) {
 
 std::shared_ptr<ReplyProbe> page_call(const Window& window, std::string_view key,
                                       std::string command, Payload payload) {
+  return page_post(window, detail::make_call_text(key, command, payload));
+}
+
+std::shared_ptr<ReplyProbe> page_post(const Window& window, std::string text) {
   auto probe = std::make_shared<ReplyProbe>();
   auto w = window.state();
-  detail::PageMessage message{std::string(key), std::move(command), std::string()};
-  if (auto* bytes = std::get_if<Bytes>(&payload))
-    message.body = std::move(*bytes);
-  else
-    message.body = std::get<Json>(payload).dump();
   auto sink = std::make_unique<ProbeSink>(probe, window, w->app);
   (void)detail::call_on_main<bool>(*w->loop, [&]() -> std::expected<bool, Error> {
-    detail::on_page_message(*w, std::move(message), std::move(sink));
+    const std::string page = w->native ? w->native->url() : std::string();
+    (void)detail::on_page_call(*w, text, page, std::move(sink));  // unanswered: let go
     return true;
   });
   return probe;

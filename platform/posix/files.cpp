@@ -121,29 +121,18 @@ std::expected<void, std::error_code> write_file(const std::filesystem::path& pat
   return write_and_close(std::move(fd), content);
 }
 
-}  // namespace orvel::platform
-
-namespace orvel::platform {
-
-std::expected<void, std::error_code> create_private_file(const std::filesystem::path& path) {
-  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600));
+std::expected<void, std::error_code> append_file(const std::filesystem::path& path,
+                                                 std::string_view content) {
+  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_APPEND));
   if (!fd.valid()) return std::unexpected(last_error());
-  if (fd.reset() != 0) return std::unexpected(last_error());
-  return {};
-}
-
-std::expected<void, std::error_code> append_private_file(const std::filesystem::path& path,
-                                                         std::string_view content) {
-  posix::UniqueFd fd(open_retrying(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW));
-  if (!fd.valid()) return std::unexpected(last_error());
+  if (auto regular = require_regular(fd.get()); !regular) return regular;
   return write_and_close(std::move(fd), content);
 }
 
-std::expected<std::uint64_t, std::error_code> private_file_size(const std::filesystem::path& path) {
+std::expected<std::uint64_t, std::error_code> regular_file_size(const std::filesystem::path& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return std::unexpected(last_error());
-  if (!S_ISREG(st.st_mode))
-    return std::unexpected(std::make_error_code(std::errc::invalid_argument));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(error_of(std::errc::invalid_argument));
   return static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -28,7 +28,7 @@ std::expected<void, std::error_code> start_installer(InstallerKind kind,
                                                      const std::filesystem::path& path) {
   if (kind == InstallerKind::AppImage) {
     // Through the file itself, so that a link put in its place is never followed.
-    const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid() || ::fchmod(fd.get(), 0700) != 0)
       return std::unexpected(std::error_code(errno, std::generic_category()));
   }

@@ -114,7 +114,7 @@ std::expected<std::string, TrustError> digest_without(int fd, std::uint64_t file
 std::expected<void, TrustError> verify_appimage(const std::filesystem::path& path,
                                                 std::string_view pinned_key) {
   if (pinned_key.empty()) return failure(TrustFailure::NoPinnedKey);
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return system_failure();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return system_failure();

@@ -114,7 +114,7 @@ class SignedMembers {
 std::expected<void, TrustError> verify_deb(const std::filesystem::path& path,
                                            std::string_view pinned_key) {
   if (pinned_key.empty()) return failure(TrustFailure::NoPinnedKey);
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return failure(TrustFailure::System, std::strerror(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return failure(TrustFailure::System, std::strerror(errno));

@@ -58,13 +58,14 @@ class TempHome {
   std::filesystem::path path_;
 };
 
+// The system's own gpg: one found through PATH could say anything about a signature. (The
+// library still finds gpgconf through PATH when first used; without it every check fails.)
+constexpr const char* GPG_PROGRAM = "/usr/bin/gpg";
+
 // The library wants its version check once before anything else.
-gpgme_error_t engine_ready() {
-  static const gpgme_error_t ready = [] {
-    gpgme_check_version(nullptr);
-    return gpgme_engine_check_version(GPGME_PROTOCOL_OpenPGP);
-  }();
-  return ready;
+void library_ready() {
+  static const bool ready = gpgme_check_version(nullptr) != nullptr;
+  (void)ready;
 }
 
 struct ReaderState {
@@ -83,15 +84,15 @@ ssize_t read_signed(void* handle, void* buffer, size_t size) {
 }
 
 std::expected<Context, TrustError> context_in(const TempHome& home) {
-  if (const gpgme_error_t err = engine_ready(); err) return gpg_failure(TrustFailure::System, err);
+  library_ready();
   if (home.path().empty()) return failure(TrustFailure::System, "cannot make a GnuPG home");
   gpgme_ctx_t raw = nullptr;
   if (const gpgme_error_t err = gpgme_new(&raw); err) return gpg_failure(TrustFailure::System, err);
   Context ctx(raw);
   gpgme_error_t err = gpgme_set_protocol(ctx.get(), GPGME_PROTOCOL_OpenPGP);
   if (!err) {
-    err =
-        gpgme_ctx_set_engine_info(ctx.get(), GPGME_PROTOCOL_OpenPGP, nullptr, home.path().c_str());
+    err = gpgme_ctx_set_engine_info(ctx.get(), GPGME_PROTOCOL_OpenPGP, GPG_PROGRAM,
+                                    home.path().c_str());
   }
   if (err) return gpg_failure(TrustFailure::System, err);
   gpgme_set_offline(ctx.get(), 1);  // never fetch a key from anywhere

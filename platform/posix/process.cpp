@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 
+#include "process_arguments.hpp"
 #include "unique_fd.hpp"
 
 extern char** environ;
@@ -21,16 +22,6 @@ using posix::UniqueFd;
 
 std::error_code errno_code(int e) {
   return {e, std::generic_category()};
-}
-
-// The system reads each argument up to its first NUL, so one would silently cut it.
-std::expected<void, std::error_code> check_no_nul(const ProcessSpec& spec) {
-  const auto has_nul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
-  if (has_nul(spec.program)) return std::unexpected(make_error_code(ProcessErrc::NulInArgument));
-  for (const std::string& arg : spec.args) {
-    if (has_nul(arg)) return std::unexpected(make_error_code(ProcessErrc::NulInArgument));
-  }
-  return {};
 }
 
 struct Pipe {
@@ -175,7 +166,8 @@ std::expected<void, std::error_code> drain(std::array<Sink, 2> sinks) {
 }  // namespace
 
 std::expected<ProcessResult, std::error_code> run_and_wait(const ProcessSpec& spec) {
-  if (auto checked = check_no_nul(spec); !checked) return std::unexpected(checked.error());
+  if (auto checked = check_process_arguments(spec); !checked)
+    return std::unexpected(checked.error());
   Child child;  // declared first: reaped only after the pipes below are closed
   Pipe out, err;
   for (auto [mode, pipe] : {std::pair{spec.stdout_mode, &out}, std::pair{spec.stderr_mode, &err}}) {
@@ -207,7 +199,7 @@ std::expected<ProcessResult, std::error_code> run_and_wait(const ProcessSpec& sp
 std::expected<void, std::error_code> spawn_detached(const ProcessSpec& spec) {
   // Double fork: the intermediate child starts the program and exits at once, so the program is
   // adopted by init and this process has nothing left to reap.
-  if (auto checked = check_no_nul(spec); !checked) return checked;
+  if (auto checked = check_process_arguments(spec); !checked) return checked;
   const Launch launch(spec, -1, -1);
   if (launch.setup_error() != 0) return std::unexpected(errno_code(launch.setup_error()));
   auto report = make_pipe();

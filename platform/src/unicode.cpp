@@ -166,4 +166,36 @@ std::string_view trim_white_space(std::string_view text) {
   return begin < end ? text.substr(begin, end - begin) : std::string_view{};
 }
 
+namespace {
+
+// The bytes of the UTF-8 character that starts with `lead`; four-byte ones are surrogate pairs
+// in UTF-16.
+std::size_t utf8_sequence_size(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+}
+
+}  // namespace
+
+std::optional<std::size_t> utf8_size_of_utf16_units(std::string_view text, std::size_t units) {
+  std::size_t at = 0, counted = 0;
+  while (counted < units) {
+    if (at >= text.size()) return std::nullopt;
+    const std::size_t size = utf8_sequence_size(static_cast<unsigned char>(text[at]));
+    counted += size == 4 ? 2 : 1;
+    at += size;
+  }
+  if (counted != units || at > text.size()) return std::nullopt;
+  return at;
+}
+
+std::size_t utf16_length(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t size = utf8_sequence_size(static_cast<unsigned char>(text[at]));
+    units += size == 4 ? 2 : 1;
+    at += size;
+  }
+  return units;
+}
+
 }  // namespace orvel::platform

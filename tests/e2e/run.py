@@ -6,7 +6,8 @@
            [--timeout S] FILE [TEST...]
 
 Without TEST names every test_* function of FILE runs. Exit status: 0 all passed, 1 a test
-failed, 77 nothing could run (a program under test is missing)."""
+failed, 77 nothing could run (a program under test is missing; with ORVEL_TESTS_MUST_RUN set,
+as under make test, that is a failure)."""
 
 import argparse
 import importlib.util
@@ -20,6 +21,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Session, WaitTimeout  # noqa: E402
 
 SKIPPED = 77
+
+
+def must_run():
+    return os.environ.get("ORVEL_TESTS_MUST_RUN", "") not in ("", "0")
 
 
 def load(path):
@@ -47,8 +52,12 @@ def run_one(args, module, name):
         fn(session)
     except FileNotFoundError as err:
         signal.alarm(0)
-        print("SKIP: %s" % err)
         session.close()
+        # Where tests must run (make test, CI), a missing program fails the test.
+        if must_run():
+            print("FAIL (cannot run): %s" % err)
+            return 1
+        print("SKIP: %s" % err)
         return SKIPPED
     except BaseException:  # a time-out arrives as an exception too
         signal.alarm(0)

@@ -271,8 +271,10 @@ def test_posts_with_wrong_keys_get_no_reply_however_many_come(s):
 def test_page_code_that_patches_built_ins_never_sees_the_invoke_key(s):
     s.launch(s.address(case="bridge_key"))
     report = s.wait_report(kind="key")
-    # The patched built-ins did run while the page API worked.
-    assert report["hooks"].get("call this", 0) > 0, report
+    # The page API went through none of the patched built-ins, which were live all along.
+    for hook in ("call this", "apply self", "subarray this", "hasInstance"):
+        assert report["hooks"].get(hook, 0) == 0, (hook, report)
+        assert report["probed"].get(hook, 0) > 0, (hook, report)
     assert report["found"] == [], report
     bytes_error = report["replies"][2]["err"]
     assert report["replies"][:2] == [ok(None), ok("a/b")], report

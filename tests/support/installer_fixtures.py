@@ -44,10 +44,14 @@ def keygen(home, uid, public_out):
 
 
 def sign(home, data, armor):
-    try:
-        return gpg(home, "--detach-sign", *(["--armor"] if armor else []), data=data)
-    finally:
-        stop_agent(home)
+    # In a copy of the home, with an agent of its own: tests that sign at once never share one.
+    with tempfile.TemporaryDirectory() as tmp:
+        copy = os.path.join(tmp, "gnupg")
+        shutil.copytree(home, copy, ignore=shutil.ignore_patterns("S.*"))
+        try:
+            return gpg(copy, "--detach-sign", *(["--armor"] if armor else []), data=data)
+        finally:
+            stop_agent(copy)
 
 
 def section_offsets(path):

@@ -9,36 +9,36 @@ namespace {
 
 // Application events reach a page as events do: a listener registered here gets what the
 // application emits under that name, in the calling web view.
-Reply listener(Invoke& call, bool add) {
-  auto event = args::text(call, "event");
-  if (!event) return std::unexpected(event.error());
-  auto id = args::u64(call, "handler");
-  if (!id) return std::unexpected(id.error());
+TaskResult listener(Invoke& call, bool add) {
+  auto args = args::read(call, args::Text{"event"}, args::U64{"handler"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [event, id] = *args;
   auto& registry = call.app().state()->events;
   if (!add) {
-    registry.unlisten(call.webview_label(), *event, *id);
+    registry.unlisten(call.webview_label(), event, id);
     return nullptr;
   }
-  registry.listen(call.webview_label(), *event, *id);
-  return *id;
+  registry.listen(call.webview_label(), event, id);
+  return id;
 }
 
 }  // namespace
 
 CommandGroup app_group() {
   return table_group(
-      "app", {{"version", [](Invoke& call) -> Reply { return call.app().config().version; }},
-              {"name",
-               [](Invoke& call) -> Reply {
-                 return call.app().config().product_name.value_or(call.app().package().name);
-               }},
-              {"identifier", [](Invoke& call) -> Reply { return call.app().config().identifier; }},
-              // Not installed from a package kind that the framework knows of.
-              {"bundle_type", [](Invoke&) -> Reply { return nullptr; }},
-              {"deskview_version", [](Invoke&) -> Reply { return std::string(framework_version); }},
-              {"supports_multiple_windows", [](Invoke&) -> Reply { return true; }},
-              {"register_listener", [](Invoke& call) { return listener(call, true); }},
-              {"remove_listener", [](Invoke& call) { return listener(call, false); }}});
+      "app",
+      {{"version", [](Invoke& call) -> TaskResult { return call.app().config().version; }},
+       {"name",
+        [](Invoke& call) -> TaskResult {
+          return call.app().config().product_name.value_or(call.app().package().name);
+        }},
+       {"identifier", [](Invoke& call) -> TaskResult { return call.app().config().identifier; }},
+       // Not installed from a package kind that the framework knows of.
+       {"bundle_type", [](Invoke&) -> TaskResult { return nullptr; }},
+       {"deskview_version", [](Invoke&) -> TaskResult { return std::string(framework_version); }},
+       {"supports_multiple_windows", [](Invoke&) -> TaskResult { return true; }},
+       {"register_listener", [](Invoke& call) { return listener(call, true); }},
+       {"remove_listener", [](Invoke& call) { return listener(call, false); }}});
 }
 
 }  // namespace deskview::detail

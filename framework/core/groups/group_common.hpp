@@ -20,12 +20,9 @@
 
 namespace deskview::detail {
 
-// A command's answer: the value that resolves the call, or the text that rejects it.
-using Reply = std::expected<Json, std::string>;
-
 struct GroupCommand {
   std::string_view name;
-  std::function<Reply(Invoke&)> run;
+  std::function<TaskResult(Invoke&)> run;
 };
 
 // A group over a table of commands: each command's reply answers the call; a name the table
@@ -34,24 +31,6 @@ struct GroupCommand {
 
 // A JSON integer that is not negative, however the parser stored it.
 [[nodiscard]] std::optional<std::uint64_t> unsigned_of(const Json& value);
-
-// Kinds beyond the framework's decoders, with its argument-error texts.
-[[nodiscard]] std::expected<std::optional<bool>, std::string> optional_bool(const Invoke& call,
-                                                                            std::string_view key);
-[[nodiscard]] std::expected<bool, std::string> boolean(const Invoke& call, std::string_view key);
-[[nodiscard]] std::expected<double, std::string> number(const Invoke& call, std::string_view key);
-// A JSON array of strings.
-[[nodiscard]] std::expected<std::vector<std::string>, std::string> text_list(const Invoke& call,
-                                                                             std::string_view key);
-// A JSON array of unsigned integers.
-[[nodiscard]] std::expected<std::vector<std::uint64_t>, std::string> id_list(const Invoke& call,
-                                                                             std::string_view key);
-// A JSON array of integers from 0 to 255.
-[[nodiscard]] std::expected<Bytes, std::string> byte_list(const Invoke& call, std::string_view key);
-
-// The window a command acts on: the one that the optional `label` argument names, else the
-// window of the calling web view.
-[[nodiscard]] std::expected<Window, std::string> target_window(const Invoke& call);
 
 // Runs `op` with the engine's web view of `window` on the main thread (at once when called
 // there) and hands back its result; the window's own error when it has closed.

@@ -8,46 +8,47 @@
 namespace deskview::detail {
 namespace {
 
-Reply registered(const Invoke& call, std::expected<RgbaImage, std::string> image) {
+TaskResult registered(const Invoke& call, std::expected<RgbaImage, std::string> image) {
   if (!image) return std::unexpected(image.error());
   return resources(call.app()).add(std::make_shared<ImageResource>(std::move(*image)));
 }
 
-std::expected<std::uint32_t, std::string> dimension(const Invoke& call, std::string_view key) {
-  auto n = args::u64(call, key);
+// A width or height: from 1 to 2^32 - 1.
+struct Dimension {
+  std::string_view key;
+};
+std::expected<std::uint32_t, std::string> decode(const Invoke& call, Dimension spec) {
+  auto n = args::u64(call, spec.key);
   if (!n) return std::unexpected(n.error());
   if (*n == 0 || *n > UINT32_MAX)
-    return std::unexpected(args::wrong_value(call, key, "expected 1 to 4294967295"));
+    return std::unexpected(args::wrong_value(call, spec.key, "expected 1 to 4294967295"));
   return static_cast<std::uint32_t>(*n);
 }
 
-Reply new_image(Invoke& call) {
-  auto rgba = byte_list(call, "rgba");
-  if (!rgba) return std::unexpected(rgba.error());
-  auto width = dimension(call, "width");
-  if (!width) return std::unexpected(width.error());
-  auto height = dimension(call, "height");
-  if (!height) return std::unexpected(height.error());
+TaskResult new_image(Invoke& call) {
+  auto args = args::read(call, args::ByteList{"rgba"}, Dimension{"width"}, Dimension{"height"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [rgba, width, height] = *args;
   std::uint64_t wanted = 0;
-  if (__builtin_mul_overflow(std::uint64_t{*width} * 4, std::uint64_t{*height}, &wanted) ||
-      wanted != rgba->size()) {
-    return std::unexpected("image: " + std::to_string(rgba->size()) + " bytes of rgba for " +
-                           std::to_string(*width) + " x " + std::to_string(*height) +
+  if (__builtin_mul_overflow(std::uint64_t{width} * 4, std::uint64_t{height}, &wanted) ||
+      wanted != rgba.size()) {
+    return std::unexpected("image: " + std::to_string(rgba.size()) + " bytes of rgba for " +
+                           std::to_string(width) + " x " + std::to_string(height) +
                            " pixels, which take 4 bytes each");
   }
-  return registered(call, RgbaImage{*width, *height, std::move(*rgba)});
+  return registered(call, RgbaImage{width, height, std::move(rgba)});
 }
 
 // The encoded image is the raw-bytes payload itself, or the `bytes` argument.
-Reply from_bytes(Invoke& call, Toolkit& toolkit) {
+TaskResult from_bytes(Invoke& call, Toolkit& toolkit) {
   if (const auto* raw = std::get_if<Bytes>(&call.payload()))
     return registered(call, toolkit.decode_image(*raw));
-  auto bytes = byte_list(call, "bytes");
+  auto bytes = args::byte_list(call, "bytes");
   if (!bytes) return std::unexpected(bytes.error());
   return registered(call, toolkit.decode_image(*bytes));
 }
 
-Reply from_path(Invoke& call, Toolkit& toolkit) {
+TaskResult from_path(Invoke& call, Toolkit& toolkit) {
   auto path = args::text(call, "path");
   if (!path) return std::unexpected(path.error());
   return registered(call, toolkit.load_image(*path));
@@ -55,7 +56,7 @@ Reply from_path(Invoke& call, Toolkit& toolkit) {
 
 template <class F>
 GroupCommand on_image(std::string_view name, F f) {
-  return {name, [f](Invoke& call) -> Reply {
+  return {name, [f](Invoke& call) -> TaskResult {
             auto image = resource_arg<ImageResource>(call, "rid", an_image);
             if (!image) return std::unexpected(image.error());
             return f((*image)->image);

@@ -20,7 +20,7 @@ Json entry_json(const MenuEntry& e) {
 }
 
 std::expected<std::vector<Entry>, std::string> items_arg(const Invoke& call) {
-  auto ids = id_list(call, "items");
+  auto ids = args::id_list(call, "items");
   if (!ids) return std::unexpected(ids.error());
   std::vector<Entry> items;
   for (auto id : *ids) {
@@ -31,6 +31,24 @@ std::expected<std::vector<Entry>, std::string> items_arg(const Invoke& call) {
     items.push_back(std::move(item));
   }
   return items;
+}
+
+// Argument specs for args::read: a menu or item by id, the `items` list, a menu that can be
+// shown.
+struct Item {
+  std::string_view key = "rid";
+};
+struct Items {};
+struct ShownMenu {};
+std::expected<Entry, std::string> decode(const Invoke& call, Item spec) {
+  return entry_arg(call, spec.key);
+}
+std::expected<std::vector<Entry>, std::string> decode(const Invoke& call, Items) {
+  return items_arg(call);
+}
+std::expected<Entry, std::string> shown_menu_arg(const Invoke& call);
+std::expected<Entry, std::string> decode(const Invoke& call, ShownMenu) {
+  return shown_menu_arg(call);
 }
 
 // Shows every menu bar again, so that a change reaches the windows showing it; forgets the
@@ -49,7 +67,18 @@ void refresh_bars(const AppHandle& app, Toolkit& toolkit) {
   }
 }
 
-Reply new_entry(Invoke& call) {
+// The menu bars that are shown must stay within what the toolkit can show.
+std::expected<void, std::string> bars_can_be_shown(const AppHandle& app) {
+  const auto& bars = menu_bars(app);
+  if (bars.app)
+    if (auto shown = can_be_shown(*bars.app); !shown) return shown;
+  for (const auto& [label, menu] : bars.windows)
+    if (menu)
+      if (auto shown = can_be_shown(*menu); !shown) return shown;
+  return {};
+}
+
+TaskResult new_entry(Invoke& call) {
   auto kind_text = args::optional_text(call, "kind");
   if (!kind_text) return std::unexpected(kind_text.error());
   const auto kind = menu_kind_by_name(kind_text->value_or("menu"));
@@ -65,22 +94,17 @@ Reply new_entry(Invoke& call) {
     e->predefined = *p;
     e->text = predefined_text(*p);
   }
-  auto id = args::optional_text(call, "id");
-  if (!id) return std::unexpected(id.error());
-  auto text = args::optional_text(call, "text");
-  if (!text) return std::unexpected(text.error());
-  auto enabled = optional_bool(call, "enabled");
-  if (!enabled) return std::unexpected(enabled.error());
-  auto checked = optional_bool(call, "checked");
-  if (!checked) return std::unexpected(checked.error());
-  auto accelerator = args::optional_text(call, "accelerator");
-  if (!accelerator) return std::unexpected(accelerator.error());
-  e->id = id->value_or("");
-  if (*text && has_text(*e)) e->text = **text;
-  e->enabled = enabled->value_or(true);
-  e->checked = *kind == MenuKind::Check && checked->value_or(false);
-  if (*accelerator) {
-    auto parsed = parse_accelerator(**accelerator);
+  auto args = args::read(call, args::OptionalText{"id"}, args::OptionalText{"text"},
+                         args::OptionalBool{"enabled"}, args::OptionalBool{"checked"},
+                         args::OptionalText{"accelerator"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [id, text, enabled, checked, accelerator] = *args;
+  e->id = id.value_or("");
+  if (text && has_text(*e)) e->text = *text;
+  e->enabled = enabled.value_or(true);
+  e->checked = *kind == MenuKind::Check && checked.value_or(false);
+  if (accelerator) {
+    auto parsed = parse_accelerator(*accelerator);
     if (!parsed) return std::unexpected(parsed.error());
     e->accelerator = std::move(*parsed);
   }
@@ -97,7 +121,7 @@ Reply new_entry(Invoke& call) {
     if (auto v = args::value(call, "items"); v && *v) {
       auto items = items_arg(call);
       if (!items) return std::unexpected(items.error());
-      if (auto done = insert_items(*e, 0, *items); !done) return std::unexpected(done.error());
+      if (auto done = set_new_items(*e, *items); !done) return std::unexpected(done.error());
     }
   }
   register_entry(resources(call.app()), e);
@@ -107,57 +131,58 @@ Reply new_entry(Invoke& call) {
 enum class Where : std::uint8_t { End, Start, Position };
 
 // append, prepend and insert.
-Reply put(Invoke& call, Toolkit& toolkit, Where where) {
-  auto menu = entry_arg(call);
-  if (!menu) return std::unexpected(menu.error());
-  auto items = items_arg(call);
-  if (!items) return std::unexpected(items.error());
-  std::size_t position = where == Where::Start ? 0 : (*menu)->items.size();
+TaskResult put(Invoke& call, Toolkit& toolkit, Where where) {
+  auto args = args::read(call, Item{}, Items{});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [menu, items] = *args;
+  std::size_t position = where == Where::Start ? 0 : menu->items.size();
   if (where == Where::Position) {
     auto p = args::u64(call, "position");
     if (!p) return std::unexpected(p.error());
     position = static_cast<std::size_t>(std::min<std::uint64_t>(*p, SIZE_MAX));
   }
-  if (auto done = insert_items(**menu, position, *items); !done)
-    return std::unexpected(done.error());
+  if (auto done = insert_items(*menu, position, items); !done) return std::unexpected(done.error());
+  if (auto shown = bars_can_be_shown(call.app()); !shown) {
+    auto& held = menu->items;
+    const auto first = held.begin() + static_cast<std::ptrdiff_t>(position);
+    held.erase(first, first + static_cast<std::ptrdiff_t>(items.size()));
+    return std::unexpected(shown.error());
+  }
   refresh_bars(call.app(), toolkit);
   return nullptr;
 }
 
-Reply remove(Invoke& call, Toolkit& toolkit) {
-  auto menu = entry_arg(call);
-  if (!menu) return std::unexpected(menu.error());
-  auto item = entry_arg(call, "item");
-  if (!item) return std::unexpected(item.error());
-  auto& items = (*menu)->items;
-  auto it = std::ranges::find(items, *item);
+TaskResult remove(Invoke& call, Toolkit& toolkit) {
+  auto args = args::read(call, Item{}, Item{"item"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [menu, item] = *args;
+  auto& items = menu->items;
+  auto it = std::ranges::find(items, item);
   if (it == items.end()) {
-    return std::unexpected("menu: resource " + std::to_string((*item)->rid) + " is not in menu " +
-                           std::to_string((*menu)->rid));
+    return std::unexpected("menu: resource " + std::to_string(item->rid) + " is not in menu " +
+                           std::to_string(menu->rid));
   }
   items.erase(it);
   refresh_bars(call.app(), toolkit);
   return nullptr;
 }
 
-Reply remove_at(Invoke& call, Toolkit& toolkit) {
-  auto menu = entry_arg(call);
-  if (!menu) return std::unexpected(menu.error());
-  auto position = args::u64(call, "position");
-  if (!position) return std::unexpected(position.error());
-  if (!holds_items(**menu))
-    return std::unexpected(resource_not_a((*menu)->rid, "a menu or submenu"));
-  auto& items = (*menu)->items;
-  if (*position >= items.size()) return nullptr;
-  Entry removed = items[*position];
-  items.erase(items.begin() + static_cast<std::ptrdiff_t>(*position));
+TaskResult remove_at(Invoke& call, Toolkit& toolkit) {
+  auto args = args::read(call, Item{}, args::U64{"position"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [menu, position] = *args;
+  if (!holds_items(*menu)) return std::unexpected(resource_not_a(menu->rid, "a menu or submenu"));
+  auto& items = menu->items;
+  if (position >= items.size()) return nullptr;
+  Entry removed = items[position];
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
   // The page may have closed the item's id while the menu held it: it is the page's again.
   resources(call.app()).restore(removed->rid, removed);
   refresh_bars(call.app(), toolkit);
   return removed->rid;
 }
 
-Reply items(Invoke& call) {
+TaskResult items(Invoke& call) {
   auto menu = entry_arg(call);
   if (!menu) return std::unexpected(menu.error());
   if (!holds_items(**menu))
@@ -170,12 +195,11 @@ Reply items(Invoke& call) {
   return out;
 }
 
-Reply get(Invoke& call) {
-  auto menu = entry_arg(call);
-  if (!menu) return std::unexpected(menu.error());
-  auto id = args::text(call, "id");
-  if (!id) return std::unexpected(id.error());
-  auto found = find_item(**menu, *id);
+TaskResult get(Invoke& call) {
+  auto args = args::read(call, Item{}, args::Text{"id"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [menu, id] = *args;
+  auto found = find_item(*menu, id);
   if (!found) return nullptr;
   resources(call.app()).restore(found->rid, found);
   return entry_json(*found);
@@ -186,16 +210,16 @@ std::expected<Entry, std::string> shown_menu_arg(const Invoke& call) {
   if (!menu) return menu;
   if (!holds_items(**menu))
     return std::unexpected(resource_not_a((*menu)->rid, "a menu or submenu"));
+  if (auto shown = can_be_shown(**menu); !shown) return std::unexpected(shown.error());
   return menu;
 }
 
-Reply popup(Invoke& call, Toolkit& toolkit) {
-  auto menu = shown_menu_arg(call);
-  if (!menu) return std::unexpected(menu.error());
-  auto w = target_window(call);
-  if (!w) return std::unexpected(w.error());
+TaskResult popup(Invoke& call, Toolkit& toolkit) {
+  auto args = args::read(call, ShownMenu{}, args::TargetWindow{});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [menu, w] = *args;
   auto shown = on_webview<std::expected<void, std::string>>(
-      *w, [&](PlatformWebView& v) { return toolkit.popup_menu(*menu, v, call.app(), w->label()); });
+      w, [&](PlatformWebView& v) { return toolkit.popup_menu(menu, v, call.app(), w.label()); });
   if (!shown) return std::unexpected(shown.error());
   if (!*shown) return std::unexpected(shown->error());
   return nullptr;
@@ -206,21 +230,20 @@ Json rid_or_null(const Entry& e) {
 }
 
 // Replies with the menu that was shown there before, or null.
-Reply set_as_window_menu(Invoke& call, Toolkit& toolkit) {
-  auto menu = shown_menu_arg(call);
-  if (!menu) return std::unexpected(menu.error());
-  auto w = target_window(call);
-  if (!w) return std::unexpected(w.error());
+TaskResult set_as_window_menu(Invoke& call, Toolkit& toolkit) {
+  auto args = args::read(call, ShownMenu{}, args::TargetWindow{});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [menu, w] = *args;
   auto& bars = menu_bars(call.app());
-  Entry& slot = bars.windows[w->label()];
+  Entry& slot = bars.windows[w.label()];
   Json previous = rid_or_null(slot ? slot : bars.app);
-  slot = *menu;
+  slot = menu;
   refresh_bars(call.app(), toolkit);
   return previous;
 }
 
 // The application menu is the menu bar of every window without one of its own.
-Reply set_as_app_menu(Invoke& call, Toolkit& toolkit) {
+TaskResult set_as_app_menu(Invoke& call, Toolkit& toolkit) {
   auto menu = shown_menu_arg(call);
   if (!menu) return std::unexpected(menu.error());
   auto& bars = menu_bars(call.app());
@@ -234,7 +257,7 @@ Reply set_as_app_menu(Invoke& call, Toolkit& toolkit) {
 template <class Read>
 GroupCommand getter(std::string_view name, bool (*check)(const MenuEntry&), std::string_view what,
                     Read read) {
-  return {name, [=](Invoke& call) -> Reply {
+  return {name, [=](Invoke& call) -> TaskResult {
             auto e = entry_arg(call);
             if (!e) return std::unexpected(e.error());
             if (!check(**e)) return std::unexpected(resource_not_a((*e)->rid, what));
@@ -247,7 +270,7 @@ template <class Decode, class Write>
 GroupCommand setter(std::string_view name, std::shared_ptr<Toolkit> toolkit,
                     bool (*check)(const MenuEntry&), std::string_view what, Decode decode,
                     Write write) {
-  return {name, [=](Invoke& call) -> Reply {
+  return {name, [=](Invoke& call) -> TaskResult {
             auto e = entry_arg(call);
             if (!e) return std::unexpected(e.error());
             if (!check(**e)) return std::unexpected(resource_not_a((*e)->rid, what));
@@ -278,7 +301,7 @@ using Done = std::expected<void, std::string>;
 }  // namespace
 
 CommandGroup menu_group(std::shared_ptr<Toolkit> toolkit) {
-  auto with_toolkit = [toolkit](Reply (*f)(Invoke&, Toolkit&)) {
+  auto with_toolkit = [toolkit](TaskResult (*f)(Invoke&, Toolkit&)) {
     return [toolkit, f](Invoke& call) { return f(call, *toolkit); };
   };
   auto put_at = [toolkit](Where where) {
@@ -289,7 +312,7 @@ CommandGroup menu_group(std::shared_ptr<Toolkit> toolkit) {
       {
           {"new", new_entry},
           {"create_default",
-           [](Invoke& call) -> Reply {
+           [](Invoke& call) -> TaskResult {
              auto bar = default_menu(resources(call.app()));
              return Json{{"rid", bar->rid}, {"id", bar->id}};
            }},
@@ -304,8 +327,8 @@ CommandGroup menu_group(std::shared_ptr<Toolkit> toolkit) {
           {"set_as_window_menu", with_toolkit(set_as_window_menu)},
           {"set_as_app_menu", with_toolkit(set_as_app_menu)},
           // Menus of the application object on another desktop: nothing to do here.
-          {"set_as_windows_menu_for_nsapp", [](Invoke&) -> Reply { return nullptr; }},
-          {"set_as_help_menu_for_nsapp", [](Invoke&) -> Reply { return nullptr; }},
+          {"set_as_windows_menu_for_nsapp", [](Invoke&) -> TaskResult { return nullptr; }},
+          {"set_as_help_menu_for_nsapp", [](Invoke&) -> TaskResult { return nullptr; }},
           getter("text", has_text, "an item with a text",
                  [](const MenuEntry& e) { return Json(e.text); }),
           setter(
@@ -319,7 +342,7 @@ CommandGroup menu_group(std::shared_ptr<Toolkit> toolkit) {
                  [](const MenuEntry& e) { return Json(e.enabled); }),
           setter(
               "set_enabled", toolkit, is_enableable, "a menu item",
-              [](const Invoke& call) { return boolean(call, "enabled"); },
+              [](const Invoke& call) { return args::boolean(call, "enabled"); },
               [](MenuEntry& e, bool on) -> Done {
                 e.enabled = on;
                 return {};
@@ -328,7 +351,7 @@ CommandGroup menu_group(std::shared_ptr<Toolkit> toolkit) {
                  [](const MenuEntry& e) { return Json(e.checked); }),
           setter(
               "set_checked", toolkit, is_check, "a check item",
-              [](const Invoke& call) { return boolean(call, "checked"); },
+              [](const Invoke& call) { return args::boolean(call, "checked"); },
               [](MenuEntry& e, bool on) -> Done {
                 e.checked = on;
                 return {};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "group_common.hpp"
@@ -61,9 +63,25 @@ std::optional<std::string> canonical_key(std::string_view token) {
   return std::nullopt;
 }
 
+// Menus are built by the page, so no walk over them may recurse as deep as they nest; each entry
+// is seen once, as one item can sit in many menus.
 bool contains(const MenuEntry& entry, const MenuEntry& target) {
-  if (&entry == &target) return true;
-  return std::ranges::any_of(entry.items, [&](const auto& i) { return contains(*i, target); });
+  std::vector<const MenuEntry*> pending{&entry};
+  std::unordered_set<const MenuEntry*> seen{&entry};
+  while (!pending.empty()) {
+    const MenuEntry* e = pending.back();
+    pending.pop_back();
+    if (e == &target) return true;
+    for (const auto& i : e->items)
+      if (seen.insert(i.get()).second) pending.push_back(i.get());
+  }
+  return false;
+}
+
+std::expected<void, std::string> refuse_as_item(const MenuEntry& item) {
+  if (item.kind != MenuKind::Menu) return {};
+  return std::unexpected("menu: resource " + std::to_string(item.rid) +
+                         " is a menu, which cannot be an item");
 }
 
 }  // namespace
@@ -148,9 +166,7 @@ std::expected<void, std::string> insert_items(MenuEntry& menu, std::size_t posit
                            std::to_string(menu.items.size()) + " items)");
   }
   for (const auto& item : items) {
-    if (item->kind == MenuKind::Menu)
-      return std::unexpected("menu: resource " + std::to_string(item->rid) +
-                             " is a menu, which cannot be an item");
+    if (auto refused = refuse_as_item(*item); !refused) return refused;
     if (contains(*item, menu))
       return std::unexpected("menu: resource " + std::to_string(item->rid) + " would hold itself");
   }
@@ -159,12 +175,85 @@ std::expected<void, std::string> insert_items(MenuEntry& menu, std::size_t posit
   return {};
 }
 
+MenuEntry::~MenuEntry() {
+  // Items that this entry alone held are emptied before they go, so none frees another in turn.
+  std::vector<std::shared_ptr<MenuEntry>> doomed = std::move(items);
+  while (!doomed.empty()) {
+    std::shared_ptr<MenuEntry> e = std::move(doomed.back());
+    doomed.pop_back();
+    if (e.use_count() == 1) {
+      for (auto& i : e->items) doomed.push_back(std::move(i));
+      e->items.clear();
+    }
+  }
+}
+
+std::expected<void, std::string> set_new_items(MenuEntry& menu,
+                                               std::span<const std::shared_ptr<MenuEntry>> items) {
+  if (!holds_items(menu)) return std::unexpected(resource_not_a(menu.rid, "a menu or submenu"));
+  for (const auto& item : items)
+    if (auto refused = refuse_as_item(*item); !refused) return refused;
+  menu.items.assign(items.begin(), items.end());
+  return {};
+}
+
 std::shared_ptr<MenuEntry> find_item(const MenuEntry& menu, std::string_view id) {
-  for (const auto& item : menu.items) {
+  // Depth first in the order of the items: the next sibling waits below the current item's.
+  std::vector<const std::shared_ptr<MenuEntry>*> pending;
+  std::unordered_set<const MenuEntry*> seen;
+  auto push_items = [&](const MenuEntry& e) {
+    for (auto it = e.items.rbegin(); it != e.items.rend(); ++it)
+      if (!seen.contains(it->get())) pending.push_back(&*it);
+  };
+  push_items(menu);
+  while (!pending.empty()) {
+    const std::shared_ptr<MenuEntry>& item = *pending.back();
+    pending.pop_back();
+    if (!seen.insert(item.get()).second) continue;
     if (item->id == id) return item;
-    if (auto found = find_item(*item, id)) return found;
+    push_items(*item);
   }
   return nullptr;
+}
+
+std::expected<void, std::string> can_be_shown(const MenuEntry& menu) {
+  // Each entry's longest chain of submenus and places below it, worked out once after all of
+  // its own; the places stop counting past the bound, as an entry can appear 2^60 times.
+  struct Below {
+    std::size_t nesting = 0, places = 0;
+  };
+  std::unordered_map<const MenuEntry*, Below> below;
+  std::vector<std::pair<const MenuEntry*, bool>> pending{{&menu, false}};
+  while (!pending.empty()) {
+    auto [e, children_done] = pending.back();
+    if (below.contains(e)) {
+      pending.pop_back();
+    } else if (!children_done) {
+      pending.back().second = true;
+      for (const auto& i : e->items)
+        if (holds_items(*i) && !below.contains(i.get())) pending.emplace_back(i.get(), false);
+    } else {
+      Below b;
+      for (const auto& i : e->items) {
+        b.places = std::min(b.places + 1, max_shown_places + 1);
+        if (!holds_items(*i)) continue;
+        const Below& inner = below.at(i.get());
+        b.nesting = std::max(b.nesting, inner.nesting + 1);
+        b.places = std::min(b.places + inner.places, max_shown_places + 1);
+      }
+      below.emplace(e, b);
+      pending.pop_back();
+    }
+  }
+  const Below& all = below.at(&menu);
+  if (all.nesting > max_shown_nesting)
+    return std::unexpected("menu: a menu that is shown can nest at most " +
+                           std::to_string(max_shown_nesting) + " submenus");
+  if (all.places > max_shown_places)
+    return std::unexpected("menu: a menu that is shown can hold at most " +
+                           std::to_string(max_shown_places) +
+                           " items, those of its submenus included");
+  return {};
 }
 
 void register_entry(ResourceTable& table, const std::shared_ptr<MenuEntry>& entry) {

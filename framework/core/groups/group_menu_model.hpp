@@ -58,6 +58,11 @@ struct Accelerator {
 [[nodiscard]] std::expected<Accelerator, std::string> parse_accelerator(std::string_view text);
 
 struct MenuEntry final : Resource {
+  MenuEntry() = default;
+  MenuEntry(const MenuEntry&) = delete;
+  MenuEntry& operator=(const MenuEntry&) = delete;
+  ~MenuEntry() override;  // frees a chain of submenus of any depth without recursion
+
   MenuKind kind = MenuKind::Item;
   ResourceId rid = 0;
   std::string id;  // what a click reports
@@ -77,8 +82,19 @@ struct MenuEntry final : Resource {
 // that is or holds `menu` (a menu inside itself), a position past the end.
 [[nodiscard]] std::expected<void, std::string> insert_items(
     MenuEntry& menu, std::size_t position, std::span<const std::shared_ptr<MenuEntry>> items);
+// The items of a menu made just now, which no menu holds yet: only a menu as an item is refused.
+[[nodiscard]] std::expected<void, std::string> set_new_items(
+    MenuEntry& menu, std::span<const std::shared_ptr<MenuEntry>> items);
 // Depth first, submenus included.
 [[nodiscard]] std::shared_ptr<MenuEntry> find_item(const MenuEntry& menu, std::string_view id);
+
+// A menu can be built to any size, but one that is shown (at the pointer, or as a menu bar)
+// becomes a widget per place an item appears in, built and freed by recursion: it nests at most
+// this many submenus and holds at most this many places, those of its submenus included.
+inline constexpr std::size_t max_shown_nesting = 64;
+inline constexpr std::size_t max_shown_places = 10'000;
+// Refused with a text when `menu` is beyond either bound.
+[[nodiscard]] std::expected<void, std::string> can_be_shown(const MenuEntry& menu);
 
 // The default menu bar: File, Edit, View and Window, of predefined items.
 [[nodiscard]] std::shared_ptr<MenuEntry> default_menu(ResourceTable& table);

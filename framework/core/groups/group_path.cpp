@@ -7,8 +7,12 @@
 namespace deskview::detail {
 namespace {
 
-std::expected<BaseDirectory, std::string> directory_arg(const Invoke& call) {
-  constexpr std::string_view key = "directory";
+// A base directory by its number or its name.
+struct Directory {
+  std::string_view key;
+};
+std::expected<BaseDirectory, std::string> decode(const Invoke& call, Directory spec) {
+  const std::string_view key = spec.key;
   auto value = args::value(call, key);
   if (!value) return std::unexpected(value.error());
   if (!*value) return std::unexpected(args::missing_key(call, key));
@@ -26,21 +30,20 @@ std::expected<BaseDirectory, std::string> directory_arg(const Invoke& call) {
   return *d;
 }
 
-Reply resolve_directory(Invoke& call) {
-  auto directory = directory_arg(call);
-  if (!directory) return std::unexpected(directory.error());
-  auto path = args::optional_text(call, "path");
-  if (!path) return std::unexpected(path.error());
+TaskResult resolve_directory(Invoke& call) {
+  auto args = args::read(call, Directory{"directory"}, args::OptionalText{"path"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [directory, path] = *args;
   auto base =
-      resolve_base_directory(*directory, process_directory_sources(call.app().config().identifier));
+      resolve_base_directory(directory, process_directory_sources(call.app().config().identifier));
   if (!base) return std::unexpected(base.error());
-  if (!*path || (*path)->empty()) return *base;
-  const std::string parts[] = {*base, **path};
+  if (!path || path->empty()) return *base;
+  const std::string parts[] = {*base, *path};
   return join_paths(parts);
 }
 
-Reply resolve(Invoke& call) {
-  auto paths = text_list(call, "paths");
+TaskResult resolve(Invoke& call) {
+  auto paths = args::text_list(call, "paths");
   if (!paths) return std::unexpected(paths.error());
   std::error_code ec;
   const auto cwd = std::filesystem::current_path(ec);
@@ -48,8 +51,8 @@ Reply resolve(Invoke& call) {
   return resolve_paths(*paths, cwd.string());
 }
 
-Reply join(Invoke& call) {
-  auto paths = text_list(call, "paths");
+TaskResult join(Invoke& call) {
+  auto paths = args::text_list(call, "paths");
   if (!paths) return std::unexpected(paths.error());
   return join_paths(*paths);
 }
@@ -57,19 +60,18 @@ Reply join(Invoke& call) {
 // A command of one `path` argument.
 template <class F>
 GroupCommand on_path(std::string_view name, F f) {
-  return {name, [f](Invoke& call) -> Reply {
+  return {name, [f](Invoke& call) -> TaskResult {
             auto path = args::text(call, "path");
             if (!path) return std::unexpected(path.error());
             return f(*path);
           }};
 }
 
-Reply basename(Invoke& call) {
-  auto path = args::text(call, "path");
-  if (!path) return std::unexpected(path.error());
-  auto ext = args::optional_text(call, "ext");
-  if (!ext) return std::unexpected(ext.error());
-  return basename_of(*path, ext->value_or(""));
+TaskResult basename(Invoke& call) {
+  auto args = args::read(call, args::Text{"path"}, args::OptionalText{"ext"});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [path, ext] = *args;
+  return basename_of(path, ext.value_or(""));
 }
 
 }  // namespace

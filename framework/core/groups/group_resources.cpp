@@ -44,7 +44,7 @@ std::string resource_not_a(ResourceId id, std::string_view kind) {
 }
 
 CommandGroup resources_group() {
-  return table_group("resources", {{"close", [](Invoke& call) -> Reply {
+  return table_group("resources", {{"close", [](Invoke& call) -> TaskResult {
                                       auto id = args::u64(call, "rid");
                                       if (!id) return std::unexpected(id.error());
                                       if (!resources(call.app()).close(*id))

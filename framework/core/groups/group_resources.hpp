@@ -50,6 +50,17 @@ std::expected<std::shared_ptr<T>, std::string> resource_arg(const Invoke& call,
                                                             std::string_view key,
                                                             std::string_view kind);
 
+// The argument spec of a resource for args::read.
+template <class T>
+struct ResourceOf {
+  std::string_view key;
+  std::string_view kind;
+};
+template <class T>
+auto decode(const Invoke& call, ResourceOf<T> spec) {
+  return resource_arg<T>(call, spec.key, spec.kind);
+}
+
 }  // namespace deskview::detail
 
 #include "deskview/args.hpp"

@@ -1,5 +1,6 @@
 // The `window` group (the read-only queries and the maximize toggle) and the `webview` group.
 // Each acts on the calling window unless `label` names another.
+#include "deskview/args.hpp"
 #include "group_common.hpp"
 #include "group_factories.hpp"
 
@@ -9,8 +10,8 @@ namespace {
 using Pick = std::function<Json(const WindowFacts&)>;
 
 GroupCommand from_facts(std::string_view name, Pick pick) {
-  return {name, [pick = std::move(pick)](Invoke& call) -> Reply {
-            auto w = target_window(call);
+  return {name, [pick = std::move(pick)](Invoke& call) -> TaskResult {
+            auto w = args::target_window(call);
             if (!w) return std::unexpected(w.error());
             auto facts = w->facts();
             if (!facts) return std::unexpected(facts.error().text());
@@ -21,8 +22,8 @@ GroupCommand from_facts(std::string_view name, Pick pick) {
 // A query that the toolkit answers with the target window's web view.
 GroupCommand from_toolkit(std::string_view name, std::shared_ptr<Toolkit> toolkit,
                           std::function<Json(Toolkit&, PlatformWebView&)> ask) {
-  return {name, [toolkit = std::move(toolkit), ask = std::move(ask)](Invoke& call) -> Reply {
-            auto w = target_window(call);
+  return {name, [toolkit = std::move(toolkit), ask = std::move(ask)](Invoke& call) -> TaskResult {
+            auto w = args::target_window(call);
             if (!w) return std::unexpected(w.error());
             return on_webview<Json>(*w, [&](PlatformWebView& v) { return ask(*toolkit, v); });
           }};
@@ -41,22 +42,19 @@ bool contains(const MonitorInfo& m, double x, double y) {
          y < m.position.y + m.size.height;
 }
 
-Reply monitor_from_point(Invoke& call, Toolkit& toolkit) {
-  auto x = number(call, "x");
-  if (!x) return std::unexpected(x.error());
-  auto y = number(call, "y");
-  if (!y) return std::unexpected(y.error());
-  auto w = target_window(call);
-  if (!w) return std::unexpected(w.error());
-  return on_webview<Json>(*w, [&](PlatformWebView& v) {
+TaskResult monitor_from_point(Invoke& call, Toolkit& toolkit) {
+  auto args = args::read(call, args::Number{"x"}, args::Number{"y"}, args::TargetWindow{});
+  if (!args) return std::unexpected(std::move(args.error()));
+  auto& [x, y, w] = *args;
+  return on_webview<Json>(w, [&](PlatformWebView& v) {
     for (const auto& m : toolkit.monitors(v))
-      if (contains(m, *x, *y)) return monitor_json(m);
+      if (contains(m, x, y)) return monitor_json(m);
     return Json(nullptr);
   });
 }
 
-Reply toggle_maximize(Invoke& call) {
-  auto w = target_window(call);
+TaskResult toggle_maximize(Invoke& call) {
+  auto w = args::target_window(call);
   if (!w) return std::unexpected(w.error());
   auto facts = w->facts();
   if (!facts) return std::unexpected(facts.error().text());
@@ -79,8 +77,8 @@ Json labels(const AppHandle& app, bool as_webviews) {
 
 // The web view's place in its window, as the toolkit tells it, else the whole window.
 GroupCommand webview_bounds(std::string_view name, std::shared_ptr<Toolkit> toolkit, bool size) {
-  return {name, [toolkit = std::move(toolkit), size](Invoke& call) -> Reply {
-            auto w = target_window(call);
+  return {name, [toolkit = std::move(toolkit), size](Invoke& call) -> TaskResult {
+            auto w = args::target_window(call);
             if (!w) return std::unexpected(w.error());
             auto bounds = on_webview<std::optional<WebViewBounds>>(
                 *w, [&](PlatformWebView& v) { return toolkit->webview_bounds(v); });
@@ -108,7 +106,7 @@ CommandGroup window_group(std::shared_ptr<Toolkit> toolkit) {
   return table_group(
       "window",
       {
-          {"get_all_windows", [](Invoke& call) -> Reply { return labels(call.app(), false); }},
+          {"get_all_windows", [](Invoke& call) -> TaskResult { return labels(call.app(), false); }},
           from_facts("title", [](const WindowFacts& f) { return Json(f.title); }),
           flag("is_visible", &WindowFacts::visible),
           flag("is_focused", &WindowFacts::focused),
@@ -153,8 +151,8 @@ CommandGroup window_group(std::shared_ptr<Toolkit> toolkit) {
                          return p ? position_json(*p) : Json(nullptr);
                        }),
           // Mobile notions: a desktop window has neither.
-          {"activity_name", [](Invoke&) -> Reply { return nullptr; }},
-          {"scene_identifier", [](Invoke&) -> Reply { return nullptr; }},
+          {"activity_name", [](Invoke&) -> TaskResult { return nullptr; }},
+          {"scene_identifier", [](Invoke&) -> TaskResult { return nullptr; }},
           {"internal_toggle_maximize", toggle_maximize},
       });
 }
@@ -163,7 +161,7 @@ CommandGroup webview_group(std::shared_ptr<Toolkit> toolkit) {
   return table_group(
       "webview",
       {
-          {"get_all_webviews", [](Invoke& call) -> Reply { return labels(call.app(), true); }},
+          {"get_all_webviews", [](Invoke& call) -> TaskResult { return labels(call.app(), true); }},
           webview_bounds("webview_position", toolkit, false),
           webview_bounds("webview_size", toolkit, true),
           from_toolkit("internal_toggle_devtools", toolkit,

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "deskview/context.hpp"
@@ -36,9 +37,11 @@ using InvokeHandler = std::function<bool(Invoke)>;
 
 // A built-in command group answers the commands `plugin:<name>|<command>`. The handler gets the
 // bare command name; it returns false, without answering, when the group has no such command.
+// A group that lists its commands is found by the bridge through their full names.
 struct CommandGroup {
   std::string name;
   std::function<bool(std::string_view command, Invoke invoke)> handler;
+  std::vector<std::pair<std::string, std::function<void(Invoke)>>> commands;
 };
 
 // Runs once on the main thread, after the loop has started and before any window exists.
@@ -69,6 +72,8 @@ class AppHandle {
   // the window labelled `target`). Any thread.
   void emit(std::string_view event, const Json& payload) const;
   void emit_to(std::string_view target, std::string_view event, const Json& payload) const;
+  // As emit(), with the payload's object keys in the order they were inserted.
+  void emit_ordered(std::string_view event, const OrderedJson& payload) const;
 
   // Ends the application with `code`: the loop stops, then the process exits. Any thread.
   void exit(int code) const;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "deskview/app.hpp"
 #include "deskview/invoke.hpp"
@@ -35,8 +36,24 @@ namespace deskview::args {
 // A required unsigned 64-bit integer, as optional_u64 but absent or null is an error.
 [[nodiscard]] std::expected<std::uint64_t, std::string> u64(const Invoke& call,
                                                             std::string_view key);
+[[nodiscard]] std::expected<std::optional<bool>, std::string> optional_bool(const Invoke& call,
+                                                                            std::string_view key);
+[[nodiscard]] std::expected<bool, std::string> boolean(const Invoke& call, std::string_view key);
+// A required JSON number, as a double.
+[[nodiscard]] std::expected<double, std::string> number(const Invoke& call, std::string_view key);
+// A JSON array of strings.
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> text_list(const Invoke& call,
+                                                                             std::string_view key);
+// A JSON array of unsigned integers.
+[[nodiscard]] std::expected<std::vector<std::uint64_t>, std::string> id_list(const Invoke& call,
+                                                                             std::string_view key);
+// A JSON array of integers from 0 to 255.
+[[nodiscard]] std::expected<Bytes, std::string> byte_list(const Invoke& call, std::string_view key);
 // The window of the calling web view.
 [[nodiscard]] std::expected<Window, std::string> window(const Invoke& call);
+// The window a command acts on: the one that the optional `label` argument names, else the
+// window of the calling web view.
+[[nodiscard]] std::expected<Window, std::string> target_window(const Invoke& call);
 [[nodiscard]] inline AppHandle app(const Invoke& call) {
   return call.app();
 }
@@ -80,8 +97,28 @@ struct OptionalU64 {
 struct U64 {
   std::string_view key;
 };
+struct Bool {
+  std::string_view key;
+};
+struct OptionalBool {
+  std::string_view key;
+};
+struct Number {
+  std::string_view key;
+};
+struct TextList {
+  std::string_view key;
+};
+struct IdList {
+  std::string_view key;
+};
+struct ByteList {
+  std::string_view key;
+};
 // The window of the calling web view.
 struct CallerWindow {};
+// The window that `label` names, else the caller's.
+struct TargetWindow {};
 template <class T>
 struct State {
   std::string_view key;
@@ -105,8 +142,29 @@ inline auto decode(const Invoke& call, OptionalU64 spec) {
 inline auto decode(const Invoke& call, U64 spec) {
   return u64(call, spec.key);
 }
+inline auto decode(const Invoke& call, Bool spec) {
+  return boolean(call, spec.key);
+}
+inline auto decode(const Invoke& call, OptionalBool spec) {
+  return optional_bool(call, spec.key);
+}
+inline auto decode(const Invoke& call, Number spec) {
+  return number(call, spec.key);
+}
+inline auto decode(const Invoke& call, TextList spec) {
+  return text_list(call, spec.key);
+}
+inline auto decode(const Invoke& call, IdList spec) {
+  return id_list(call, spec.key);
+}
+inline auto decode(const Invoke& call, ByteList spec) {
+  return byte_list(call, spec.key);
+}
 inline auto decode(const Invoke& call, CallerWindow) {
   return window(call);
+}
+inline auto decode(const Invoke& call, TargetWindow) {
+  return target_window(call);
 }
 template <class T>
 auto decode(const Invoke& call, State<T> spec) {

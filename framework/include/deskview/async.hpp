@@ -18,9 +18,6 @@
 
 namespace deskview {
 
-// Success resolves the call with the value; an error text rejects it.
-using TaskResult = std::expected<Json, std::string>;
-
 // Runs `task` on the worker pool and answers the call with its result. Returns at once.
 void respond_async(Invoke call, std::move_only_function<TaskResult(Invoke&)> task);
 
@@ -31,9 +28,10 @@ void respond_async(Invoke call, std::move_only_function<asio::awaitable<TaskResu
 template <class F>
 auto run_blocking(const AppHandle& app, F work) -> asio::awaitable<decltype(work())> {
   using R = decltype(work());
-  co_return co_await asio::co_spawn(
-      app.blocking_pool(), [w = std::move(work)]() mutable -> asio::awaitable<R> { co_return w(); },
-      asio::use_awaitable);
+  // A named local, not a temporary of the co_await expression: g++ 12 destroys such a temporary
+  // twice, which frees whatever `work` captured twice.
+  auto task = [w = std::move(work)]() mutable -> asio::awaitable<R> { co_return w(); };
+  co_return co_await asio::co_spawn(app.blocking_pool(), std::move(task), asio::use_awaitable);
 }
 
 }  // namespace deskview

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ using Bytes = std::vector<std::uint8_t>;
 // A JSON argument value (normally an object of named arguments), or raw bytes when the page
 // passed a Uint8Array or an ArrayBuffer.
 using Payload = std::variant<Json, Bytes>;
+
+// A command's answer: the value that resolves the call, or the text that rejects it.
+using TaskResult = std::expected<Json, std::string>;
 
 // Answers a call once: the first resolve or reject counts, later ones are ignored. Any thread.
 // A resolver destroyed unanswered sends nothing. An answer for a window that has closed is
@@ -63,6 +67,12 @@ class Invoke {
   [[nodiscard]] Resolver& resolver() { return resolver_; }
   void resolve(Json value) { resolver_.resolve(std::move(value)); }
   void reject(Json error) { resolver_.reject(std::move(error)); }
+  void answer(TaskResult result) {
+    if (result)
+      resolve(std::move(*result));
+    else
+      reject(std::move(result.error()));
+  }
 
  private:
   friend struct detail::InvokeAccess;

@@ -81,6 +81,16 @@ class Window:
         value = self._prop("_NET_WM_STATE")
         return set(a.strip() for a in value.split(",")) if value else set()
 
+    def activate(self):
+        """Brings the window to the front with the focus, through the window manager."""
+        _run("wmctrl", "-i", "-a", self.id)
+
+    def is_active(self):
+        """Whether the window manager names this window as the active one."""
+        out = _run("xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW", check=False)
+        match = re.search(r"# (0x[0-9a-fA-F]+)", out)
+        return bool(match) and int(match.group(1), 16) == int(self.id, 16)
+
     def is_maximized(self):
         return {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= self.state()
 

@@ -1,4 +1,5 @@
-// Page code that patches built-ins before it calls the page API, hunting for the invoke key:
+// Page code that patches built-ins before it calls the page API, hunting for the invoke key and
+// for any call of the page API that goes through them:
 // setters on Object.prototype for the message's fields, Function.prototype.call/apply,
 // JSON.stringify, btoa, Symbol.hasInstance on the typed-array constructors, Uint8Array's
 // subarray. Every value the hooks see is searched for an object with a `key` field or a text of
@@ -92,6 +93,13 @@
     outcome(api.core.invoke("tts_speak", new ArrayBuffer(2))),
     outcome(api.event.emit("e2e-bridge:key", { n: 1 })),
   ]).then(function (replies) {
+    // What the page API's calls ran through; then the hooks are shown to be live.
+    var during = {};
+    Object.keys(hooks).forEach(function (k) { during[k] = hooks[k]; });
+    (function () {}).call(null);
+    (function () {}).apply(null, []);
+    new Uint8Array(2).subarray(1);
+    void (new ArrayBuffer(1) instanceof ArrayBuffer);
     delete Object.prototype.ok;  // the report's own objects
     delete Object.prototype.err;
     ["args", "bytes", "cmd", "key"].forEach(function (f) { delete Object.prototype[f]; });
@@ -99,6 +107,6 @@
     Function.prototype.apply = apply;
     JSON.stringify = stringify;
     JSON.parse = parse;
-    window.__e2e.report("key", { found: found, hooks: hooks, replies: replies });
+    window.__e2e.report("key", { found: found, hooks: during, probed: hooks, replies: replies });
   });
 })();

@@ -84,4 +84,21 @@ inline std::string read_text(const std::filesystem::path& path) {
   return out.str();
 }
 
+// Under `make test` and CI (ORVEL_TESTS_MUST_RUN set) a test that cannot run fails; run by
+// hand elsewhere, it is skipped.
+inline bool tests_must_run() {
+  const char* value = ::getenv("ORVEL_TESTS_MUST_RUN");
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
 }  // namespace orvel::test
+
+// Returns from the test (or its SetUp) unless `condition` holds: a failure where tests must run,
+// a skip elsewhere.
+#define ORVEL_NEEDS(condition, what)                                         \
+  do {                                                                       \
+    if (!(condition)) {                                                      \
+      if (::orvel::test::tests_must_run()) FAIL() << "cannot run: " << what; \
+      GTEST_SKIP() << what;                                                  \
+    }                                                                        \
+  } while (0)

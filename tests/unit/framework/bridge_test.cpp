@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "deskview/invoke.hpp"
+#include "deskview/texts.hpp"
 #include "test_app.hpp"
 
 namespace deskview {
@@ -59,15 +60,15 @@ TEST_F(BridgeTest, CallsAreCheckedInOrderAndAnsweredOnce) {
   struct Case {
     const char* command;
     bool ok;
-    const char* reply;  // the rejection text, or nothing for a resolved call
+    std::optional<std::string> reply;  // the rejection text, or nothing for a resolved call
   } cases[] = {
-      {"own_command", true, nullptr},
-      {"denied_command", false, "Command denied_command not allowed by ACL"},
-      {"not_granted", false, "Command not_granted not allowed by ACL"},
-      {"unknown_here", false, "Command unknown_here not found"},
-      {"plugin:tray|new", false, "plugin tray not found"},
-      {"plugin:event|nonexistent", false, "Command plugin:event|nonexistent not found"},
-      {"plugin:window|set_size", false, "Command plugin:window|set_size not allowed by ACL"},
+      {"own_command", true, std::nullopt},
+      {"denied_command", false, texts::command_not_allowed("denied_command")},
+      {"not_granted", false, texts::command_not_allowed("not_granted")},
+      {"unknown_here", false, texts::command_not_found("unknown_here")},
+      {"plugin:tray|new", false, texts::plugin_not_found("tray")},
+      {"plugin:event|nonexistent", false, texts::command_not_found("plugin:event|nonexistent")},
+      {"plugin:window|set_size", false, texts::command_not_allowed("plugin:window|set_size")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -76,7 +77,7 @@ TEST_F(BridgeTest, CallsAreCheckedInOrderAndAnsweredOnce) {
     EXPECT_EQ(reply->answers(), 1);
     EXPECT_EQ(reply->ok(), c.ok);
     if (c.reply) {
-      EXPECT_EQ(reply->value(), c.reply);
+      EXPECT_EQ(reply->value(), *c.reply);
     }
   }
   EXPECT_EQ(seen.commands, std::vector<std::string>{"own_command"});
@@ -101,8 +102,8 @@ TEST_F(BridgeTest, CallerIdentityComesFromTheWebViewNotFromThePage) {
   // Data that claims another identity changes nothing.
   auto from_other =
       call(other, "own_command", Json{{"window", "main"}, {"url", testing::app_page}});
-  EXPECT_EQ(from_other->value(), "Command own_command not allowed by ACL");
-  EXPECT_EQ(call(tool, "own_command")->value(), "Command own_command not allowed by ACL");
+  EXPECT_EQ(from_other->value(), texts::command_not_allowed("own_command"));
+  EXPECT_EQ(call(tool, "own_command")->value(), texts::command_not_allowed("own_command"));
 
   // The page committed in the web view is what counts, not the first address.
   headless::page_navigated(tool, "https://app.example.test/other?q=1");
@@ -167,7 +168,47 @@ TEST_F(BridgeTest, ChannelDataCommandIsExemptFromTheCheck) {
   const Window game = open_window(*app, "game", "https://foreign.example/");
   auto reply = call(game, "plugin:__deskview|fetch_channel_data", Json{{"id", 1}});
   ASSERT_TRUE(reply->answered());
-  EXPECT_EQ(reply->value(), "no channel data");
+  EXPECT_EQ(reply->value(), texts::no_channel_data);
+}
+
+// Call texts made by hand: the key first, then the capability, and only then the arguments.
+TEST_F(BridgeTest, CallTextsAreCheckedKeyFirstThenCapabilityThenArguments) {
+  const Window main = open_window(*app, "main");
+  const auto text = [&](std::string_view command, std::string_view rest) {
+    return std::to_string(key.size()) + ":" + key + std::to_string(command.size()) + ":" +
+           std::string(command) + std::string(rest);
+  };
+  const std::string lone = R"(j["x\ud800y", "\udc00", "\ud83d\ude00"])";
+  const struct {
+    std::string text;
+    bool answered;
+    Json value;  // of the answer
+  } cases[] = {
+      {text("own_command", lone),
+       true,
+       {{"echo", {"x\xef\xbf\xbdy", "\xef\xbf\xbd", "\xf0\x9f\x98\x80"}}}},
+      {text("own_command", R"(j["\\ud800"])"), true, {{"echo", {"\\ud800"}}}},
+      {text("own_command", "j{\"a\":"), true, texts::not_json},
+      {text("own_command", "bAAL/"), true, {{"bytes", {0, 2, 255}}}},
+      {text("own_command", "b*"), true, texts::not_json},
+      {text("own_command", "x{}"), true, texts::not_json},
+      {text("not_granted", lone), true, texts::command_not_allowed("not_granted")},
+      {text("not_granted", "j{\"a\":"), true, texts::command_not_allowed("not_granted")},
+      // A short length, a wrong key, no key: no answer at all.
+      {text("own_command", "").substr(1), false, nullptr},
+      {"5:wrong11:own_commandj{}", false, nullptr},
+      {"own_command", false, nullptr},
+      {"", false, nullptr},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n++);
+    auto reply = headless::page_post(main, c.text);
+    EXPECT_EQ(reply->answered(), c.answered);
+    if (c.answered) {
+      EXPECT_EQ(reply->value(), c.value);
+    }
+  }
 }
 
 }  // namespace

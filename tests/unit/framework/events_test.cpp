@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "deskview/texts.hpp"
 #include "test_app.hpp"
 
 namespace deskview {
@@ -100,7 +101,8 @@ TEST_F(EventsTest, ListenerArgumentsAreChecked) {
 
 TEST_F(EventsTest, RefusedWindowCannotListen) {
   const Window game = open_window(app, "game");
-  EXPECT_EQ(listen(game, "progress", 1)->value(), "Command plugin:event|listen not allowed by ACL");
+  EXPECT_EQ(listen(game, "progress", 1)->value(),
+            texts::command_not_allowed("plugin:event|listen"));
   app.emit("progress", 1);
   EXPECT_TRUE(evals(game).empty());
 }

@@ -1,6 +1,7 @@
 // The built-in groups as the headless backend registers them, reached through the whole bridge.
 #include <gtest/gtest.h>
 
+#include "deskview/texts.hpp"
 #include "test_app.hpp"
 
 namespace deskview {
@@ -36,7 +37,8 @@ TEST(GroupsThroughTheBridge, EveryGroupAnswersAGrantedCall) {
       EXPECT_EQ(reply->value(), *c.expected) << c.command;
     }
   }
-  EXPECT_EQ(headless::page_call(main, key, "plugin:tray|new")->value(), "plugin tray not found");
+  EXPECT_EQ(headless::page_call(main, key, "plugin:tray|new")->value(),
+            texts::plugin_not_found("tray"));
 }
 
 }  // namespace

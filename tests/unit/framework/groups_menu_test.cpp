@@ -19,6 +19,19 @@ class MenuGroupTest : public GroupsTest {
     for (const auto& item : value("menu", "items", {{"rid", menu}})) out.push_back(item["kind"]);
     return out;
   }
+  // A menu holding a chain of `depth` submenus, each inside the one before; `rids` gets every
+  // entry made, the innermost first.
+  std::uint64_t chain(std::size_t depth, std::vector<std::uint64_t>* rids = nullptr) {
+    std::uint64_t inner = make({{"kind", "item"}, {"id", "bottom"}});
+    if (rids) rids->push_back(inner);
+    for (std::size_t i = 0; i < depth; ++i) {
+      inner = make({{"kind", "submenu"}, {"items", {inner}}});
+      if (rids) rids->push_back(inner);
+    }
+    const auto top = make({{"items", {inner}}});
+    if (rids) rids->push_back(top);
+    return top;
+  }
   static std::string no(std::uint64_t id, const char* what) {
     return "resource " + std::to_string(id) + " is not " + what;
   }
@@ -90,6 +103,70 @@ TEST_F(MenuGroupTest, ItemsStillHeldByAMenuComeBackAfterClose) {
             "resource " + std::to_string(item) + " not found");
   EXPECT_EQ(value("menu", "items", {{"rid", menu}})[0]["rid"], item);
   EXPECT_EQ(value("menu", "text", {{"rid", item}}), "Kept");
+}
+
+// The page sets how deep menus nest: nothing may recurse that deep, nor walk a shared item twice.
+TEST_F(MenuGroupTest, MenusOfAnyDepthAreSearchedAndFreed) {
+  const std::string too_many =
+      "menu: a menu that is shown can hold at most 10000 items, those of its submenus included";
+  std::vector<std::uint64_t> rids;
+  const auto top = chain(200'000, &rids);
+  EXPECT_EQ(value("menu", "get", {{"rid", top}, {"id", "nothing"}}), nullptr);
+  EXPECT_EQ(value("menu", "get", {{"rid", top}, {"id", "bottom"}})["rid"], rids.front());
+  const auto sub = make({{"kind", "submenu"}});
+  EXPECT_EQ(error("menu", "append", {{"rid", rids[1]}, {"items", {rids[100'000]}}}),
+            "menu: resource " + std::to_string(rids[100'000]) + " would hold itself");
+  EXPECT_EQ(value("menu", "append", {{"rid", rids[1]}, {"items", {sub}}}), nullptr);
+  // The top goes last, and with it the whole chain.
+  for (auto rid : rids) ASSERT_EQ(value("resources", "close", {{"rid", rid}}), nullptr);
+
+  // Each level holds the one below twice: 2^60 ways down, 61 entries.
+  std::uint64_t level = make({{"kind", "item"}, {"id", "leaf"}});
+  for (int i = 0; i < 60; ++i) level = make({{"kind", "submenu"}, {"items", {level, level}}});
+  EXPECT_EQ(value("menu", "get", {{"rid", level}, {"id", "nothing"}}), nullptr);
+  EXPECT_EQ(value("menu", "get", {{"rid", level}, {"id", "leaf"}})["id"], "leaf");
+  EXPECT_EQ(error("menu", "append", {{"rid", level}, {"items", {level}}}),
+            "menu: resource " + std::to_string(level) + " would hold itself");
+  EXPECT_EQ(error("menu", "popup", {{"rid", level}}), too_many);
+}
+
+TEST_F(MenuGroupTest, AShownMenuNestsAtMost64SubmenusAndHoldsAtMost10000Items) {
+  const std::string too_deep = "menu: a menu that is shown can nest at most 64 submenus";
+  const std::string too_many =
+      "menu: a menu that is shown can hold at most 10000 items, those of its submenus included";
+  std::vector<std::uint64_t> deep_rids;
+  const auto deep = chain(65, &deep_rids);
+  EXPECT_EQ(error("menu", "popup", {{"rid", deep}}), too_deep);
+  EXPECT_EQ(error("menu", "set_as_window_menu", {{"rid", deep}}), too_deep);
+  EXPECT_EQ(error("menu", "set_as_app_menu", {{"rid", deep}}), too_deep);
+  EXPECT_TRUE(toolkit->popups.empty());
+  EXPECT_TRUE(toolkit->menu_bars.empty());
+
+  std::vector<std::uint64_t> rids;
+  const auto bar = chain(64, &rids);
+  EXPECT_EQ(value("menu", "popup", {{"rid", bar}}), nullptr);
+  EXPECT_EQ(value("menu", "set_as_window_menu", {{"rid", bar}}), nullptr);
+  // Deeper inside a shown bar is refused and changes nothing; a plain item is no deeper.
+  const auto innermost = rids[1];
+  const auto sub = make({{"kind", "submenu"}});
+  EXPECT_EQ(error("menu", "append", {{"rid", innermost}, {"items", {sub}}}), too_deep);
+  EXPECT_EQ(kinds(innermost), (std::vector<std::string>{"item"}));
+  EXPECT_EQ(value("menu", "prepend", {{"rid", innermost}, {"items", {make({{"kind", "item"}})}}}),
+            nullptr);
+  EXPECT_EQ(kinds(innermost), (std::vector<std::string>{"item", "item"}));
+  // A menu not shown can still grow.
+  EXPECT_EQ(value("menu", "append", {{"rid", sub}, {"items", {deep_rids[64]}}}), nullptr);
+
+  // Items count once for every place they appear in: 2 + 2 * (the level below) places.
+  std::uint64_t level = make({{"kind", "item"}});
+  for (int i = 0; i < 12; ++i) level = make({{"kind", "submenu"}, {"items", {level, level}}});
+  const auto wide = make({{"items", {level}}});  // 1 + 8190 places
+  EXPECT_EQ(value("menu", "popup", {{"rid", wide}}), nullptr);
+  EXPECT_EQ(value("menu", "set_as_app_menu", {{"rid", wide}}), nullptr);
+  EXPECT_EQ(error("menu", "append", {{"rid", wide}, {"items", {level}}}), too_many);
+  EXPECT_EQ(kinds(wide), (std::vector<std::string>{"submenu"}));
+  const auto wider = make({{"kind", "submenu"}, {"items", {level, level}}});
+  EXPECT_EQ(error("menu", "popup", {{"rid", wider}}), too_many);
 }
 
 TEST_F(MenuGroupTest, PropertiesOfTheKindsThatHaveThem) {

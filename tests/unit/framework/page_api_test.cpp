@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../common/test_env.hpp"
 #include "test_app.hpp"
 
 namespace deskview {
@@ -19,7 +20,7 @@ const std::string hostile =
 
 std::string run_node(const std::filesystem::path& input) {
   const std::string command = "node " + std::string(ORVEL_SOURCE_DIR) +
-                              "/tests/unit/framework/page_api_harness.js " + input.string();
+                              "/tests/js/page_api_harness.js " + input.string();
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return {};
   std::string out;
@@ -30,7 +31,7 @@ std::string run_node(const std::filesystem::path& input) {
 }
 
 TEST(PageApiTest, RepliesAndEventsReachThePageAsData) {
-  if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+  ORVEL_NEEDS(std::system("node --version > /dev/null 2>&1") == 0, "node is not installed");
 
   AppBuilder builder;
   builder.invoke_handler([](Invoke call) {
@@ -87,6 +88,12 @@ TEST(PageApiTest, RepliesAndEventsReachThePageAsData) {
   EXPECT_EQ(r["after_tampering"]["value"], (Json{{"text", hostile}, {"n", 1}}));
   EXPECT_EQ(r["leaked"], 0);
   EXPECT_EQ(r["api_frozen"], "function");
+  EXPECT_EQ(
+      r["replaced_builtins"],
+      (Json{{"reply", {{"settled", true}, {"ok", true}, {"value", {{"text", hostile}, {"n", 1}}}}},
+            {"listen", {{"settled", true}, {"ok", false}, {"value", "refused"}}},
+            {"heard_after_refusal", 0},
+            {"used", Json::array()}}));
   EXPECT_EQ(r["alerts"], Json::array());
 }
 

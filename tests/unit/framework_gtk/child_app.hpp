@@ -18,10 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/test_env.hpp"
+
 #include "deskview/acl.hpp"
 #include "deskview/app.hpp"
 #include "deskview/context.hpp"
+#include "deskview/invoke.hpp"
 #include "deskview/json.hpp"
+#include "deskview/window_builder.hpp"
 
 namespace deskview::testing {
 
@@ -65,6 +69,22 @@ inline void allow_local(AppContext& context, std::initializer_list<const char*> 
     std::_Exit(3);
   }).detach();
   app->run();
+}
+
+// Writes a "report" call's arguments to `path` as the report, answers it and ends the app.
+inline void answer_report(Invoke& call, const std::filesystem::path& path) {
+  std::ofstream(path) << std::get<Json>(call.payload()).dump();
+  call.resolve(nullptr);
+  call.app().exit(0);
+}
+
+// A set-up that opens the front end's page in the window "main".
+inline void open_main_page(AppBuilder& builder) {
+  builder.setup([](App& app) -> std::expected<void, Error> {
+    auto window = WindowBuilder(app, "main", WindowUrl::app_file("index.html")).build();
+    if (!window) return std::unexpected(window.error());
+    return {};
+  });
 }
 
 // Where the child writes its report.

@@ -10,6 +10,7 @@
 #include "child_app.hpp"
 #include "deskview/app.hpp"
 #include "deskview/invoke.hpp"
+#include "deskview/texts.hpp"
 #include "deskview/window_builder.hpp"
 
 namespace deskview {
@@ -186,7 +187,7 @@ bool handle(Invoke call, const std::filesystem::path& report) {
 }
 
 TEST(GtkGroups, QueriesImagesAndMenusFromAPage) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (tests/support/sandbox-run)";
+  ORVEL_NEEDS(std::getenv("DISPLAY"), "needs a display (tests/support/sandbox-run)");
   const Json r = testing::run_in_child("groups", run_app);
   ASSERT_FALSE(r.is_discarded());
 
@@ -204,7 +205,7 @@ TEST(GtkGroups, QueriesImagesAndMenusFromAPage) {
   EXPECT_EQ(r["webviews"], Json({{"ok", {{{"label", "main"}, {"windowLabel", "main"}}}}}));
   EXPECT_EQ(r["version"], Json({{"ok", "4.5.6"}}));
   EXPECT_TRUE(r["home"].contains("ok")) << r["home"];
-  EXPECT_EQ(r["tray"], Json({{"err", "plugin tray not found"}}));
+  EXPECT_EQ(r["tray"], Json({{"err", texts::plugin_not_found("tray")}}));
 
   EXPECT_EQ(r["image_size"], Json({{"ok", {{"width", 2}, {"height", 1}}}}));
   EXPECT_EQ(r["image_rgba"], Json({{"ok", {255, 0, 0, 255, 0, 0, 255, 128}}}));

@@ -9,6 +9,7 @@
 #include "deskview/app.hpp"
 #include "deskview/args.hpp"
 #include "deskview/async.hpp"
+#include "deskview/texts.hpp"
 #include "deskview/window_builder.hpp"
 
 namespace deskview {
@@ -124,17 +125,17 @@ bool handle(Invoke call, const std::filesystem::path& report) {
 }
 
 TEST(GtkSmoke, PageApiBridgeAndEventsInARealWindow) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (tests/support/sandbox-run)";
+  ORVEL_NEEDS(std::getenv("DISPLAY"), "needs a display (tests/support/sandbox-run)");
   const Json r = testing::run_in_child("smoke", run_app);
   ASSERT_FALSE(r.is_discarded());
 
   EXPECT_EQ(r["page_saw_init"], true);
   EXPECT_EQ(r["echo"], (Json{{"ok", {{"text", hostile}}}}));
-  EXPECT_EQ(r["refused"], (Json{{"err", "Command not_granted not allowed by ACL"}}));
-  EXPECT_EQ(r["plugin_missing"], (Json{{"err", "plugin tray not found"}}));
+  EXPECT_EQ(r["refused"], (Json{{"err", texts::command_not_allowed("not_granted")}}));
+  EXPECT_EQ(r["plugin_missing"], (Json{{"err", texts::plugin_not_found("tray")}}));
   EXPECT_EQ(r["bytes"], (Json{{"ok", {1, 2, 255}}}));
   // The whole name is checked, not the part before its NUL.
-  EXPECT_EQ(r["nul_name"], (Json{{"err", "Command echo\0x not allowed by ACL"s}}));
+  EXPECT_EQ(r["nul_name"], (Json{{"err", texts::command_not_allowed("echo\0x"s)}}));
   ASSERT_EQ(r["answered"].size(), 304u);
   for (const auto& [kind, answers] : r["answered"].items()) EXPECT_EQ(answers, 0) << kind;
   EXPECT_EQ(r["retitled"], (Json{{"ok", {{"title", "retitled"}, {"on_worker", true}}}}));

@@ -135,7 +135,7 @@ bool handle(Invoke call, Shared& shared, const std::filesystem::path& report) {
 }
 
 TEST(GtkWindowLife, ClosedWindowsDropTheirRepliesAndExitCarriesItsCode) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (tests/support/sandbox-run)";
+  ORVEL_NEEDS(std::getenv("DISPLAY"), "needs a display (tests/support/sandbox-run)");
   const Json r = testing::run_in_child("life", run_app, 7);
   ASSERT_FALSE(r.is_discarded());
   EXPECT_EQ(r["heard"], "bye");

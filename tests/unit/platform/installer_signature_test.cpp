@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "../common/installer_fixtures.hpp"
 #include "../common/test_env.hpp"
 #include "orvel/platform/process.hpp"
 
@@ -18,17 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the fixture maker; each suite makes its keys and installers once.
+// Each suite makes its keys and installers once.
 void make(const std::vector<std::string>& args) {
-  ProcessSpec spec{.program = "python3",
-                   .args = {ORVEL_SOURCE_DIR "/tests/support/installer_fixtures.py"},
-                   .stdin_mode = Stdio::Null,
-                   .stdout_mode = Stdio::Capture,
-                   .stderr_mode = Stdio::Capture};
-  spec.args.insert(spec.args.end(), args.begin(), args.end());
-  const auto done = run_and_wait(spec);
-  ASSERT_TRUE(done.has_value()) << done.error().message();
-  ASSERT_EQ(done->exit_code, 0) << done->err;
+  test::make_installer_fixture(args);
 }
 
 struct RefusedCase {
@@ -181,6 +174,22 @@ TEST_F(InstallerSignature, EveryOtherDebIsRefused) {
       {"no pinned key", at("good.deb"), "", {NoPinnedKey}},
   };
   expect_refused(cases, InstallerKind::OpenWith);
+}
+
+TEST_F(InstallerSignature, AGpgFoundThroughPathIsNeverAsked) {
+  const fs::path bin = scratch_.path() / "bin";
+  fs::create_directory(bin);
+  const auto fake = [&bin](const char* name) {
+    test::write_text(bin / name, "#!/bin/sh\nexit 0\n");
+    fs::permissions(bin / name, fs::perms::owner_all);
+  };
+  fake("gpg");
+  test::ScopedEnv env("PATH", bin.string() + ":/usr/bin:/bin");
+  EXPECT_TRUE(verify(at("good.AppImage"), InstallerKind::AppImage).has_value());
+  EXPECT_FALSE(verify(at("stranger.deb"), InstallerKind::OpenWith).has_value());
+  // A tool the library asks about the engine can only make it refuse.
+  fake("gpgconf");
+  EXPECT_FALSE(verify(at("stranger.deb"), InstallerKind::OpenWith).has_value());
 }
 
 TEST_F(InstallerSignature, WindowsInstallersCannotBeVerifiedHere) {

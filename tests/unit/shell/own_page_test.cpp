@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/test_env.hpp"
+#include "deskview/texts.hpp"
 #include "orvel/settings.hpp"
 #include "shell_fixture.hpp"
 
@@ -86,7 +87,7 @@ TEST_F(OwnPage, UnknownGrantedNamesAreNotFound) {
   for (const char* name : {"vimo_devtools", "vimo_private_window", "vimo_set_options"}) {
     auto reply = call(main, name);
     EXPECT_FALSE(reply->ok());
-    EXPECT_EQ(reply->value(), std::string("Command ") + name + " not found");
+    EXPECT_EQ(reply->value(), deskview::texts::command_not_found(name));
   }
 }
 

@@ -19,6 +19,10 @@ SetupResult run_setup_with(const std::string& start_address, const char* shared_
   orvel::test::ScopedEnv env;
   env.set("ORVEL_SHARED_SIGNIN",
           shared_signin ? std::optional<std::string>(shared_signin) : std::nullopt);
+  // With shared sign-in on, the start finds no vault here and leaves no state behind.
+  orvel::test::ScratchDir state("setup-signin");
+  env.set("ORVEL_SIGNIN_DIR", state.path().string());
+  env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvel-test-bus");
   auto app = test::build_shell_app(start_address);
   EXPECT_TRUE(app.windows().empty()) << "no window may exist before the set-up step";
   testing::internal::CaptureStderr();
@@ -63,8 +67,10 @@ TEST(SetupStep, SharedSigninSwitchDecidesTheStartLogLine) {
   const Case cases[] = {{"0", true}, {" 0\t", true}, {"00", false}, {"", false}, {nullptr, false}};
   for (const Case& c : cases) {
     const SetupResult result = run_setup_with(start, c.value);
-    EXPECT_EQ(result.log.find("[orvel-signin] start: off\n") != std::string::npos, c.off)
-        << (c.value ? c.value : "(unset)") << ": " << result.log;
+    // Exactly one start line.
+    EXPECT_EQ(result.log, c.off ? "[orvel-signin] start: off\n"
+                                : "[orvel-signin] start: own sign-in (no-vault)\n")
+        << (c.value ? c.value : "(unset)");
     ASSERT_NE(result.main.settings.url.external_url(), nullptr);
     EXPECT_EQ(result.main.settings.url.external_url()->href(), start);
   }

@@ -61,9 +61,11 @@ TEST(ShellMain, AnswersTheSwitchesWithoutItsWindowPart) {
   env.set("ORVEL_SIGNIN_DIR", (scratch.path() / "signin").string());
   // No vault either: the state reads as signed out.
   env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (scratch.path() / "no-bus").string());
-  // The program alone, without the module beside it.
+  // The program and its switch part, without the window part beside them.
   const auto alone = scratch.path() / "orvel-tarnel";
   std::filesystem::copy_file(PROGRAM, alone);
+  std::filesystem::copy_file(ORVEL_BINARY_DIR "/orvel-tarnel-switches.so",
+                             scratch.path() / "orvel-tarnel-switches.so");
 
   const auto run = [&](std::vector<std::string> args) {
     auto ran = platform::run_and_wait({.program = alone.string(),
@@ -82,7 +84,7 @@ TEST(ShellMain, AnswersTheSwitchesWithoutItsWindowPart) {
   const auto desktop = run({});
   EXPECT_NE(desktop.exit_code.value_or(0), 0);
   EXPECT_EQ(desktop.out, "");
-  EXPECT_TRUE(last_line(desktop.err).starts_with("unable to load the window part: "))
+  EXPECT_TRUE(last_line(desktop.err).starts_with("unable to load orvel-tarnel-window.so: "))
       << desktop.err;
 }
 

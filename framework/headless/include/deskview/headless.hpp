@@ -87,6 +87,8 @@ struct MadeInvoke {
 // invoke handler), on the main thread.
 std::shared_ptr<ReplyProbe> page_call(const Window& window, std::string_view key,
                                       std::string command, Payload payload = Json::object());
+// The same for a call text as the page API would post it, made by hand.
+std::shared_ptr<ReplyProbe> page_post(const Window& window, std::string text);
 [[nodiscard]] std::string invoke_key(const AppHandle& app);
 
 // Runs the set-up hook on the calling (main) thread.

@@ -38,16 +38,13 @@ enum class CreateNewError { Exists, Other };
 [[nodiscard]] std::expected<void, std::error_code> write_file(const std::filesystem::path& path,
                                                               std::string_view content);
 
-// Files of this user only, in a directory that nobody else can reach: a symbolic link in the
-// last component is refused, never followed.
-// Creates the file (0600) or empties it, and closes it.
-[[nodiscard]] std::expected<void, std::error_code> create_private_file(
-    const std::filesystem::path& path);
-// Appends all of `content` to a file that must exist, and closes it.
-[[nodiscard]] std::expected<void, std::error_code> append_private_file(
-    const std::filesystem::path& path, std::string_view content);
-// The size of the file in bytes.
-[[nodiscard]] std::expected<std::uint64_t, std::error_code> private_file_size(
+// Appends all of `content` to the regular file at `path`, which must exist, and closes it.
+[[nodiscard]] std::expected<void, std::error_code> append_file(const std::filesystem::path& path,
+                                                               std::string_view content);
+
+// The size in bytes of the regular file at `path`; `std::errc::invalid_argument` for a link,
+// FIFO, device or directory.
+[[nodiscard]] std::expected<std::uint64_t, std::error_code> regular_file_size(
     const std::filesystem::path& path);
 
 }  // namespace orvel::platform

@@ -7,6 +7,20 @@ const vm = require('vm');
 const assert = require('assert');
 
 const input = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
+// The fields of a call text: "<n>:<key><m>:<command>", then 'j' and the JSON text of the
+// arguments or 'b' and the base64 text of the bytes.
+function fields(text) {
+  const out = {};
+  let rest = text;
+  for (const name of ['key', 'cmd']) {
+    const colon = rest.indexOf(':');
+    const n = Number(rest.slice(0, colon));
+    out[name] = rest.slice(colon + 1, colon + 1 + n);
+    rest = rest.slice(colon + 1 + n);
+  }
+  out[rest[0] === 'b' ? 'bytes' : 'args'] = rest.slice(1);
+  return out;
+}
 const sent = [];
 const alerts = [];
 let answer = () => new Promise(() => {});
@@ -19,17 +33,20 @@ const fire = (type, event) => (windowListeners[type] || []).forEach((fn) => fn(e
 context.alert = (x) => alerts.push(String(x));
 context.webkit = {
   messageHandlers: {
-    deskview: { postMessage: (m) => { sent.push(m); return answer(m); } },
+    deskview: { postMessage: (m) => { sent.push(fields(m)); return answer(m); } },
   },
 };
 vm.runInContext(input.page_script, context);
 const api = context.window.__DESKVIEW__;
 const settle = () => new Promise((r) => setImmediate(r));
 
+// The page's own `then`, taken before the page can replace it.
+const pageThen = vm.runInContext('Promise.prototype.then', context);
+
 async function outcome(promise) {
   let state = { settled: false };
-  promise.then((v) => { state = { settled: true, ok: true, value: v }; },
-               (e) => { state = { settled: true, ok: false, value: e }; });
+  Reflect.apply(pageThen, promise, [(v) => { state = { settled: true, ok: true, value: v }; },
+                                    (e) => { state = { settled: true, ok: false, value: e }; }]);
   await settle();
   return state;
 }
@@ -92,6 +109,32 @@ async function main() {
   results.api_frozen = vm.runInContext(
       'window.__DESKVIEW__ = 1; window.__DESKVIEW__.core.invoke = null;' +
       'typeof window.__DESKVIEW__.core.invoke', context);
+
+  // A page that replaces the built-ins the page API calls through: none of them is called, the
+  // reply reaches only the caller, and a refused listen still forgets its listener.
+  const used = [];
+  vm.runInContext(
+      '[[Function.prototype, "call"], [Function.prototype, "apply"], [Function.prototype, "bind"],' +
+      ' [Promise.prototype, "then"], [Promise.prototype, "catch"], [Promise, "reject"],' +
+      ' [Object.prototype, "hasOwnProperty"], [String, "fromCharCode"],' +
+      ' [String.prototype, "toWellFormed"], [String.prototype, "charCodeAt"],' +
+      ' [Object.getPrototypeOf(Uint8Array.prototype), "subarray"]].forEach(function (p) {' +
+      '  var name = p[1];' +
+      '  Object.defineProperty(p[0], name, { configurable: true, writable: true,' +
+      '    value: function () { use(name); } }); });',
+      Object.assign(context, { use: (name) => used.push(name) }));
+  answer = () => Promise.resolve(input.ok_envelope);
+  const replacedBuiltins = {};
+  replacedBuiltins.reply = await outcome(api.core.invoke('echo', {}));
+  await outcome(api.core.invoke('raw', new Uint8Array([1, 2, 3]).subarray(1)));
+  answer = () => Promise.resolve('{"err":"refused"}');
+  const heardRefused = [];
+  replacedBuiltins.listen = await outcome(api.event.listen('refused', (e) => heardRefused.push(e)));
+  const refusedId = JSON.parse(sent[sent.length - 1].args).handler;
+  api.event.__deliver({ event: 'refused', ids: [refusedId], payload: 1 });
+  replacedBuiltins.heard_after_refusal = heardRefused.length;
+  replacedBuiltins.used = used;
+  results.replaced_builtins = replacedBuiltins;
 
   results.alerts = alerts;
   process.stdout.write(JSON.stringify(results));

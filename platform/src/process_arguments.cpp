@@ -1,6 +1,7 @@
-#include "orvel/platform/process.hpp"
-
 #include <string>
+
+#include "orvel/platform/process.hpp"
+#include "process_arguments.hpp"
 
 namespace orvel::platform {
 
@@ -27,6 +28,15 @@ const std::error_category& process_category() {
 
 std::error_code make_error_code(ProcessErrc e) {
   return {static_cast<int>(e), process_category()};
+}
+
+std::expected<void, std::error_code> check_process_arguments(const ProcessSpec& spec) {
+  const auto has_nul = [](const std::string& s) { return s.find('\0') != std::string::npos; };
+  if (has_nul(spec.program)) return std::unexpected(make_error_code(ProcessErrc::NulInArgument));
+  for (const std::string& arg : spec.args) {
+    if (has_nul(arg)) return std::unexpected(make_error_code(ProcessErrc::NulInArgument));
+  }
+  return {};
 }
 
 }  // namespace orvel::platform
