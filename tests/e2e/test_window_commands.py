@@ -7,7 +7,7 @@ import re
 import subprocess
 
 from harness import extra_ports, wait_for_value, wait_until
-from test_bridge import ACL, query
+from test_bridge import ACL, calls_page, query
 
 SIZE = "plugin:window|inner_size"
 
@@ -236,3 +236,16 @@ def test_two_instances_write_and_read_cookies_and_local_storage_at_once(s):
     wait_until(lambda: not shell_processes(s.shell), 20, "both instances to end")
     _, again = run_steps(s, [storage("a", "read"), storage("b", "read")], who="again")
     assert again[0] == {"cookies": 60, "items": 60}, again
+
+
+def test_two_hundred_calls_with_one_label_give_one_window(s):
+    target = s.address(path="/once")
+    calls = [["orvel_open_window", {"url": target, "label": "orvel-battle-once"}]] * 200
+    app = s.launch(calls_page("https://" + s.app_host, calls, path="/app/tarnel", wait_ms=30000),
+                   env={"ORVEL_SHARED_SIGNIN": "0"})
+    report = s.wait_report(kind="calls", case="bridge_calls", timeout_s=60)
+    assert report["results"] == [{"ok": None}] * 200, report["results"][:3]
+    wait_for_value(app.windows, lambda ws: len(ws) == 2, 20, "main and one further window")
+    s.wait_request(path="/once")
+    assert len([r for r in s.standin.requests() if r["path"] == "/once"]) == 1
+    assert app.running()
