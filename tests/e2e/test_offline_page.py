@@ -29,7 +29,9 @@ def page_text(window):
 
 
 def wait_offline_page(window, error, timeout_s=30):
+    """The page's text once it shows with `error` in its error line."""
     window.wait_picture(lambda seen: seen[0] == OFFLINE_BACKGROUND, timeout_s, "the offline page")
+    window.painted_at = time.monotonic()
     return wait_for_value(lambda: page_text(window),
                           lambda text: ENGLISH in text and ("error %d" % error) in text, 15,
                           "the offline page's text with error %d" % error)
@@ -79,12 +81,12 @@ def test_an_unresolvable_host_shows_error_13_and_retry_goes_to_the_start_address
     window = app.wait_window()
     s.wait_report(kind="boot", case="bridge_goto")
     wait_offline_page(window, 13)
-    shown = time.monotonic()
     # Retry, the page's only button, by the keyboard.
     subprocess.run(["xdotool", "key", "--clearmodifiers", "Tab", "Return"], capture_output=True,
                    timeout=10)
     wait_until(lambda: len(boots_of(s, start)) >= 2, 20, "the start page again")
-    assert time.monotonic() - shown < 9, "Retry, not the timer"
+    # The timer fires 10 s after the page was shown, which is before it was seen painted.
+    assert time.monotonic() - window.painted_at < 9, "Retry, not the timer"
 
 
 class WrongNameServer:
