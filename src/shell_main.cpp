@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "orvel/platform/args.hpp"
+#include "orvel/platform/error_line.hpp"
+#include "orvel/platform/stdio_mode.hpp"
 #include "signin/switches.hpp"
 #include "startup.hpp"
 #include "window_part.hpp"
@@ -11,9 +13,11 @@
 namespace orvel::shell {
 
 void shell_main(int argc, char** argv) {
+  // The answer lines end with a bare line feed on every system.
+  platform::set_binary_stdio();
   auto args = platform::argument_list(argc, argv);
   if (!args) {
-    std::fprintf(stderr, "%s\n", args.error().message.c_str());
+    platform::write_error_line(args.error().message);
     std::exit(EXIT_FAILURE);
   }
 

@@ -26,6 +26,13 @@ EnvValue env_get(std::string_view name) {
   return {presence, std::move(value)};
 }
 
+std::optional<std::filesystem::path> env_get_path(std::string_view name) {
+  // POSIX paths are bytes.
+  EnvValue value = env_get(name);
+  if (value.presence == EnvPresence::Absent) return std::nullopt;
+  return std::filesystem::path(std::move(value.value));
+}
+
 std::expected<void, std::string> env_set(std::string_view name, std::string_view value) {
   // setenv would silently cut a text at its first NUL and set another variable or value.
   if (has_nul(name) || has_nul(value)) return std::unexpected(std::string(std::strerror(EINVAL)));

@@ -70,7 +70,9 @@ Attempt attempt_once(const std::filesystem::path& dir, const std::filesystem::pa
   const Guard guard = take_guard(dir);
   if (guard.state == Guard::State::Busy) return {Attempt::Kind::Held, std::nullopt};
   const std::string content = std::to_string(platform::current_process_id()) + "\n";
-  for (;;) {
+  // At most one removal per attempt: a removed file whose name stays taken (Windows keeps a
+  // file that is still open as "delete pending") would otherwise be found stale for ever.
+  for (bool removed = false;; removed = true) {
     // Created empty, then written: a pid that cannot be written (a full file system) must not
     // cost the lock, while a failed create-and-write would remove the file again.
     auto made = platform::create_new_file(lock_path, {});
@@ -84,6 +86,7 @@ Attempt attempt_once(const std::filesystem::path& dir, const std::filesystem::pa
       return acquired;
     }
     if (made.error() != platform::CreateNewError::Exists) return {Attempt::Kind::Failed, {}};
+    if (removed) return {Attempt::Kind::Held, std::nullopt};
     auto age = age_of(lock_path);
     if (!age || !device_lock_is_stale(*age)) return {Attempt::Kind::Held, std::nullopt};
     // Stale: remove it and try again at once. A file that vanished meanwhile is fine too.

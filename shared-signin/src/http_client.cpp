@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "curl_api.hpp"
+#include "orvel/platform/error_line.hpp"
+#include "http_request_rules.hpp"
 
 namespace orvel::signin {
 
@@ -21,14 +23,6 @@ struct HttpClientSettings {
   std::chrono::milliseconds request_timeout = std::chrono::seconds{30};
   std::optional<std::string> user_agent;  // none: no user-agent header
 };
-
-// Bytes below 0x20 other than tab, and 0x7F, may not stand in a header value.
-bool header_value_allowed(std::string_view value) {
-  return std::ranges::none_of(value, [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b < 0x20 && b != '\t') || b == 0x7F;
-  });
-}
 
 bool equals_ascii_nocase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
@@ -62,7 +56,7 @@ std::optional<CurlClient> build_curl_client(const HttpClientSettings& settings);
 CurlClient build_signin_curl_client(const HttpClientSettings& settings) {
   if (auto client = build_curl_client(settings)) return *std::move(client);
   if (auto client = build_curl_client(HttpClientSettings{})) return *std::move(client);
-  std::fputs("the sign-in HTTP client cannot be built\n", stderr);
+  platform::write_error_line("the sign-in HTTP client cannot be built");
   std::abort();
 }
 

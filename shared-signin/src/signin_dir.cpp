@@ -12,13 +12,15 @@ constexpr std::uint32_t HASH_START = 0x84222325;
 constexpr std::uint32_t HASH_PRIME = 0x1B3;
 
 // Taken as the system gives it, in any encoding; only an empty value counts as unset.
-bool usable(const platform::EnvValue& value) {
-  return value.presence != platform::EnvPresence::Absent && !value.value.empty();
+std::optional<std::filesystem::path> usable(std::string_view name) {
+  auto value = platform::env_get_path(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
 }
 
 bool named_by_the_user(const std::filesystem::path& dir) {
-  platform::EnvValue own = platform::env_get("ORVEL_SIGNIN_DIR");
-  return usable(own) && std::filesystem::path(own.value) == dir;
+  const auto own = usable("ORVEL_SIGNIN_DIR");
+  return own && *own == dir;
 }
 
 std::error_code code_of(const platform::PrivateDirError& error) {
@@ -50,11 +52,9 @@ std::string signin_dir_name(std::uint32_t hash) {
 }
 
 std::filesystem::path signin_dir() {
-  platform::EnvValue own = platform::env_get("ORVEL_SIGNIN_DIR");
-  if (usable(own)) return std::filesystem::path(own.value);
-  platform::EnvValue runtime = platform::env_get("XDG_RUNTIME_DIR");
-  std::filesystem::path base =
-      usable(runtime) ? std::filesystem::path(runtime.value) : platform::system_temp_dir();
+  if (auto own = usable("ORVEL_SIGNIN_DIR")) return *std::move(own);
+  const std::filesystem::path base =
+      usable("XDG_RUNTIME_DIR").value_or(platform::system_temp_dir());
   return base / signin_dir_name(home_hash());
 }
 

@@ -61,10 +61,6 @@ StandinServer::~StandinServer() {
   }
 }
 
-std::string StandinServer::base_url() const {
-  return "https://app.orvel.test:" + std::to_string(port_);
-}
-
 std::string StandinServer::control(std::string_view method, std::string_view path,
                                    const std::string& body) {
   CURL* easy = control_->easy.get();
@@ -87,28 +83,6 @@ std::string StandinServer::control(std::string_view method, std::string_view pat
     throw std::runtime_error("control call " + url + " failed: " + curl_easy_strerror(code));
   }
   return reply;
-}
-
-void StandinServer::reset() {
-  (void)control("POST", "/__control/reset");
-}
-
-void StandinServer::script(const nlohmann::json& script) {
-  (void)control("POST", "/__control/script", script.dump());
-}
-
-nlohmann::json StandinServer::requests() {
-  return nlohmann::json::parse(control("GET", "/__control/requests"));
-}
-
-nlohmann::json StandinServer::wait_for_requests(int count, int timeout_s) {
-  return nlohmann::json::parse(
-      control("GET", "/__control/wait?kind=requests&count=" + std::to_string(count) +
-                         "&timeout_s=" + std::to_string(timeout_s)));
-}
-
-std::string unreachable_base_url() {
-  return "https://app.orvel.test:1";
 }
 
 }  // namespace orvel::signin::test

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,10 @@ struct EnvValue {
 };
 
 [[nodiscard]] EnvValue env_get(std::string_view name);
+
+// The value as a path exactly as the system holds it (any characters, no Unicode check);
+// nothing when the variable is absent.
+[[nodiscard]] std::optional<std::filesystem::path> env_get_path(std::string_view name);
 
 // The error is the system's description of why the variable could not be set.
 [[nodiscard]] std::expected<void, std::string> env_set(std::string_view name,

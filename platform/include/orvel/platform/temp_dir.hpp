@@ -5,7 +5,8 @@
 
 namespace orvel::platform {
 
-// POSIX: TMPDIR when set and not empty, else "/tmp". Never fails.
+// POSIX: TMPDIR when set and not empty, else "/tmp". Windows: GetTempPathW, without its
+// trailing separator. Never fails.
 [[nodiscard]] std::filesystem::path system_temp_dir();
 
 }  // namespace orvel::platform
