@@ -152,6 +152,22 @@ def print_table(reports):
     return within
 
 
+def run_rounds(rounds, programs, measure_one, done):
+    """Runs each (mode, program) once a round and gives {mode: [report]}; `measure_one(program,
+    name, bare)` makes a run's report and `done(name, report)` hears of it."""
+    reports = {}
+    for round_no in range(1, rounds + 1):
+        # Alternating the order keeps "who ran first" out of the comparison.
+        for mode, program in programs if round_no % 2 else programs[::-1]:
+            name = "%s-%d" % (mode, round_no)
+            report = measure_one(program, name, mode == "bare")
+            if report["mode"] != mode:
+                raise RunFailed("%s: the page found the %s channel" % (name, report["mode"]))
+            reports.setdefault(mode, []).append(report)
+            done(name, report)
+    return reports
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--shell", help="the shell binary (orvel-tarnel)")
@@ -189,18 +205,12 @@ def main():
             os.remove(os.path.join(args.out, name))
     load_before = os.getloadavg()[0]
     standin = StandIn(args.app_host, os.path.join(args.out, "standin.log"), pages_dir=PAGES_DIR)
-    reports = {}
     try:
-        for round_no in range(1, args.rounds + 1):
-            # Alternating the order keeps "who ran first" out of the comparison.
-            for mode, program in programs if round_no % 2 else programs[::-1]:
-                name = "%s-%d" % (mode, round_no)
-                report = measure(standin, program, address, args.out, name, args.timeout,
-                                 mode == "bare")
-                if report["mode"] != mode:
-                    raise RunFailed("%s: the page found the %s channel" % (name, report["mode"]))
-                reports.setdefault(mode, []).append(report)
-                print("%s done" % name, flush=True)
+        reports = run_rounds(
+            args.rounds, programs,
+            lambda program, name, bare: measure(standin, program, address, args.out, name,
+                                                args.timeout, bare),
+            lambda name, report: print("%s done" % name, flush=True))
     except RunFailed as err:
         print("FAILED: %s" % err)
         return 2

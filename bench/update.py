@@ -26,17 +26,13 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
 
 from harness import App, StandIn, WaitTimeout  # noqa: E402
-from invoke import environment, main_process_rss_mib  # noqa: E402
+from invoke import RunFailed, environment, main_process_rss_mib, run_rounds  # noqa: E402
 
 CASE = "bench_update"
 PAGES_DIR = os.path.join(HERE, "pages")
 TARGET_RATIO = 0.8
 TARGET_GROWTH_MB = 20
 SKIPPED = 77
-
-
-class RunFailed(Exception):
-    pass
 
 
 def measure(standin, program, address, out_dir, name, timeout_s, bare):
@@ -73,6 +69,9 @@ def main():
     parser.add_argument("--chunks", type=int, default=100)
     parser.add_argument("--chunk-kib", type=int, default=1024)
     parser.add_argument("--timeout", type=int, default=300, help="seconds per program run")
+    parser.add_argument("--noop", action="store_true",
+                        help="also send the texts through the bridge to a command that ignores "
+                             "them (orvel_app_ready): the bridge's share of the cost")
     parser.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "orvel-bench-update"))
     args = parser.parse_args()
     if "ORVEL_TEST_PKI" not in os.environ:
@@ -85,24 +84,21 @@ def main():
         print("note: no shell binary at %r; measuring the bare side only" % args.shell)
     else:
         programs.append(("bridge", os.path.abspath(args.shell)))
+        if args.noop:
+            programs.append(("noop", os.path.abspath(args.shell)))
     address = "https://%s/app/tarnel?case=%s&chunks=%d&chunk_kib=%d" % (
         args.app_host, CASE, args.chunks, args.chunk_kib)
     os.makedirs(args.out, exist_ok=True)
     load_before = os.getloadavg()[0]
     standin = StandIn(args.app_host, os.path.join(args.out, "standin.log"), pages_dir=PAGES_DIR)
-    reports = {}
     try:
-        for round_no in range(1, args.rounds + 1):
-            for mode, program in programs if round_no % 2 else programs[::-1]:
-                name = "%s-%d" % (mode, round_no)
-                report = measure(standin, program, address, args.out, name, args.timeout,
-                                 mode == "bare")
-                if report["mode"] != mode:
-                    raise RunFailed("%s: the page found the %s channel" % (name, report["mode"]))
-                reports.setdefault(mode, []).append(report)
-                print("%s: %.1f MB/s, RSS %.1f -> %.1f MiB" % (
-                    name, report["mb_per_s"], report["rss_first_mib"], report["rss_last_mib"]),
-                    flush=True)
+        reports = run_rounds(
+            args.rounds, programs,
+            lambda program, name, bare: measure(
+                standin, program, address + ("&noop=1" if name.startswith("noop") else ""),
+                args.out, name, args.timeout, bare),
+            lambda name, r: print("%s: %.1f MB/s, RSS %.1f -> %.1f MiB" % (
+                name, r["mb_per_s"], r["rss_first_mib"], r["rss_last_mib"]), flush=True))
     except RunFailed as err:
         print("FAILED: %s" % err)
         return 2

@@ -25,22 +25,26 @@ constexpr std::array<std::int8_t, 256> VALUES = [] {
 }  // namespace
 
 std::optional<std::string> decode_chunk_base64(std::string_view data) {
-  std::string out;
-  out.reserve(data.size() / 4 * 3 + 3);
+  // Sized once and written through a pointer: chunks are megabytes, pushing byte by byte shows.
+  std::string out(data.size() / 4 * 3 + 3, '\0');
+  char* next = out.data();
   std::uint32_t bits = 0;
   int pending = 0;
   for (const char c : data) {
     if (c == '=') break;
     const std::int8_t value = VALUES[static_cast<unsigned char>(c)];
-    if (value == SKIP) continue;
-    if (value == BAD) return std::nullopt;
+    if (value < 0) {
+      if (value == SKIP) continue;
+      return std::nullopt;
+    }
     bits = (bits << 6) | static_cast<std::uint32_t>(value);
     pending += 6;
     if (pending >= 8) {
       pending -= 8;
-      out += static_cast<char>((bits >> pending) & 0xFF);
+      *next++ = static_cast<char>((bits >> pending) & 0xFF);
     }
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "deskview/app.hpp"
 #include "dispatcher.hpp"
 #include "orvel/config/app_context.hpp"
+#include "orvel/platform/error_line.hpp"
 #include "orvel/platform/thread.hpp"
 #include "setup.hpp"
 #include "startup.hpp"
@@ -22,7 +23,7 @@ constexpr std::string_view CONTEXT_THREAD_NAME = "gen-app-context";
 static_assert(CONTEXT_THREAD_NAME.size() <= 15);
 
 [[noreturn]] void stop(std::string_view message) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  platform::write_error_line(message);
   std::exit(EXIT_FAILURE);
 }
 

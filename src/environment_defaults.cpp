@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "orvel/platform/env.hpp"
+#include "orvel/platform/error_line.hpp"
 #include "startup.hpp"
 
 namespace orvel::shell {
@@ -9,8 +10,8 @@ namespace orvel::shell {
 void set_env_flag(std::string_view name) {
   constexpr std::string_view value = "1";
   if (auto set = platform::env_set(name, value); !set) {
-    std::cerr << "failed to set environment variable " << name << " to \"" << value
-              << "\": " << set.error() << std::endl;
+    platform::write_error_line("failed to set environment variable " + std::string(name) +
+                               " to \"" + std::string(value) + "\": " + set.error());
     std::exit(EXIT_FAILURE);
   }
 }

@@ -9,6 +9,7 @@
 #include "deskview/window_builder.hpp"
 #include "main_init_script.hpp"
 #include "offline_page.hpp"
+#include "orvel/platform/error_line.hpp"
 #include "orvel/platform/url.hpp"
 #include "orvel/signin/log.hpp"
 #include "signin/enabled.hpp"
@@ -26,9 +27,8 @@ deskview::WindowUrl first_window_url(const std::string& first_address) {
   auto url = platform::parse_url(first_address);
   if (!url) {
     // Unreachable with the addresses start-up accepts; a broken invariant ends the process.
-    std::fprintf(stderr, "invalid start address: %.*s\n",
-                 static_cast<int>(platform::url_error_text(url.error()).size()),
-                 platform::url_error_text(url.error()).data());
+    platform::write_error_line("invalid start address: " +
+                               std::string(platform::url_error_text(url.error())));
     std::exit(EXIT_FAILURE);
   }
   return deskview::WindowUrl::external(std::move(*url));

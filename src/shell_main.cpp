@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "orvel/platform/args.hpp"
+#include "orvel/platform/error_line.hpp"
 #include "orvel/platform/stdio_mode.hpp"
 #include "signin/switches.hpp"
 #include "startup.hpp"
@@ -16,7 +17,7 @@ void shell_main(int argc, char** argv) {
   platform::set_binary_stdio();
   auto args = platform::argument_list(argc, argv);
   if (!args) {
-    std::fprintf(stderr, "%s\n", args.error().message.c_str());
+    platform::write_error_line(args.error().message);
     std::exit(EXIT_FAILURE);
   }
 

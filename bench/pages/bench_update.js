@@ -2,7 +2,8 @@
 // text, one call after another, or posts the same texts to bench/bare_invoke's handler. The
 // first chunk (after orvel_update_begin) is untimed: the page reports "bench-update-first" and
 // pauses so the program's memory can be read; then the rest are timed and "bench-update"
-// reports the figures. A handful of distinct chunks are reused, so the page itself stays small.
+// reports the figures. With noop=1 the shell gets the texts through orvel_app_ready, which
+// ignores them: the bridge's share of the cost. A handful of distinct chunks are reused, so the page itself stays small.
 (function () {
   "use strict";
   var params = new URLSearchParams(location.search);
@@ -42,6 +43,14 @@
 
   function channel() {
     var api = window.__DESKVIEW__;
+    if (api && params.get("noop") === "1") {
+      // The same texts through the shell's bridge to a command that ignores them.
+      return {
+        mode: "noop",
+        begin: function () { return Promise.resolve(null); },
+        send: function (data) { return api.core.invoke("orvel_app_ready", { data: data }); },
+      };
+    }
     if (api) {
       return {
         mode: "bridge",

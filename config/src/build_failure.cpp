@@ -1,4 +1,5 @@
 #include "build_failure.hpp"
+#include "orvel/platform/error_line.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +8,7 @@
 namespace orvel::config {
 
 void build_failure(std::string_view what) {
-  const std::string line = "failed to build the application context: " + std::string(what) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  platform::write_error_line("failed to build the application context: " + std::string(what));
   std::abort();
 }
 

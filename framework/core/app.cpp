@@ -6,6 +6,7 @@
 #include "deskview/app.hpp"
 #include "deskview/page_api.hpp"
 #include "groups.hpp"
+#include "orvel/platform/error_line.hpp"
 #include "state.hpp"
 
 namespace deskview {
@@ -104,7 +105,7 @@ void App::run() {
     auto setup = std::move(state->setup);
     state->setup = nullptr;
     if (auto done = setup(*this); !done) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", done.error().text().c_str());
+      orvel::platform::write_error_line("Failed to setup app: " + done.error().text());
       end_process(1);
     }
   });

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "drop_guard.hpp"
+
 namespace deskview::gtk {
 namespace {
 
@@ -32,8 +34,7 @@ std::expected<std::unique_ptr<detail::NativeWindow>, Error> GtkWindowView::creat
   }
   gtk_window_set_focus_on_map(window, s.focused);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  // The web view's own handling of dropped items (it would open a dropped file as a page).
-  if (!s.drag_drop) gtk_drag_dest_unset(GTK_WIDGET(view));
+  if (!s.drag_drop) keep_dropped_items_in_page(view);
   if (s.maximized) gtk_window_maximize(window);
 
   std::unique_ptr<GtkWindowView> self(new GtkWindowView(state, window, view, scripts.get()));

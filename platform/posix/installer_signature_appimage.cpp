@@ -15,18 +15,14 @@
 
 #include "installer_formats.hpp"
 #include "openpgp_verify.hpp"
+#include "orvel/platform/c_owner.hpp"
 #include "unique_fd.hpp"
 
 namespace orvel::platform::posix {
 namespace {
 
-struct ElfFree {
-  void operator()(Elf* e) const { elf_end(e); }
-};
-using ElfHandle = std::unique_ptr<Elf, ElfFree>;
-struct ChecksumFree {
-  void operator()(GChecksum* c) const { g_checksum_free(c); }
-};
+using ElfHandle = Owned<Elf, elf_end>;
+using Checksum = Owned<GChecksum, g_checksum_free>;
 
 struct Range {
   std::uint64_t offset = 0, size = 0;
@@ -94,7 +90,7 @@ void zero_overlap(char* block, std::uint64_t at, std::size_t size, const Range& 
 // SHA-256 of the file with both sections read as zeros, as lower-case hex.
 std::expected<std::string, TrustError> digest_without(int fd, std::uint64_t file_size,
                                                       const Range& a, const Range& b) {
-  const std::unique_ptr<GChecksum, ChecksumFree> sum(g_checksum_new(G_CHECKSUM_SHA256));
+  const Checksum sum(g_checksum_new(G_CHECKSUM_SHA256));
   std::vector<char> block(1 << 20);
   for (std::uint64_t at = 0; at < file_size;) {
     const std::size_t n =

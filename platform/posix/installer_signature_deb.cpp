@@ -11,15 +11,13 @@
 
 #include "installer_formats.hpp"
 #include "openpgp_verify.hpp"
+#include "orvel/platform/c_owner.hpp"
 #include "unique_fd.hpp"
 
 namespace orvel::platform::posix {
 namespace {
 
-struct ArchiveFree {
-  void operator()(archive* a) const { archive_read_free(a); }
-};
-using Archive = std::unique_ptr<archive, ArchiveFree>;
+using Archive = Owned<archive, archive_read_free>;
 
 // The signature of a package is small; anything larger is not one.
 constexpr std::size_t SIGNATURE_MAX = 64 * 1024;

@@ -10,19 +10,16 @@
 #include <string>
 #include <type_traits>
 
+#include "orvel/platform/c_owner.hpp"
 #include "orvel/platform/files.hpp"
 #include "orvel/platform/temp_dir.hpp"
 
 namespace orvel::platform::posix {
 namespace {
 
-template <class T, void (*Free)(T*)>
-struct Freer {
-  void operator()(T* p) const { Free(p); }
-};
-using Context = std::unique_ptr<gpgme_context, Freer<gpgme_context, gpgme_release>>;
-using Data = std::unique_ptr<gpgme_data, Freer<gpgme_data, gpgme_data_release>>;
-using Key = std::unique_ptr<_gpgme_key, Freer<_gpgme_key, gpgme_key_unref>>;
+using Context = Owned<gpgme_context, gpgme_release>;
+using Data = Owned<gpgme_data, gpgme_data_release>;
+using Key = Owned<_gpgme_key, gpgme_key_unref>;
 
 std::unexpected<TrustError> failure(TrustFailure what, std::string detail = {}) {
   return std::unexpected(TrustError{what, std::move(detail)});

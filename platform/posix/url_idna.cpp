@@ -3,23 +3,21 @@
 #include <algorithm>
 #include <memory>
 
+#include "orvel/platform/c_owner.hpp"
 #include "url_internal.hpp"
 
 namespace orvel::platform::url_detail {
 namespace {
 
-struct IdnaCloser {
-  void operator()(UIDNA* idna) const { uidna_close(idna); }
-};
+using Idna = Owned<UIDNA, uidna_close>;
 
 // One converter for the process; ICU allows concurrent use of a UTS 46 instance.
 const UIDNA* uts46() {
-  static const std::unique_ptr<UIDNA, IdnaCloser> idna = [] {
+  static const Idna idna = [] {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UIDNA, IdnaCloser> made(
-        uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                            UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                        &status));
+    Idna made(uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+                                  UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                              &status));
     if (U_FAILURE(status)) made.reset();
     return made;
   }();

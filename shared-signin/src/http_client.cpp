@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "curl_api.hpp"
+#include "orvel/platform/error_line.hpp"
 #include "http_request_rules.hpp"
 
 namespace orvel::signin {
@@ -55,7 +56,7 @@ std::optional<CurlClient> build_curl_client(const HttpClientSettings& settings);
 CurlClient build_signin_curl_client(const HttpClientSettings& settings) {
   if (auto client = build_curl_client(settings)) return *std::move(client);
   if (auto client = build_curl_client(HttpClientSettings{})) return *std::move(client);
-  std::fputs("the sign-in HTTP client cannot be built\n", stderr);
+  platform::write_error_line("the sign-in HTTP client cannot be built");
   std::abort();
 }
 

@@ -1,4 +1,5 @@
 #include "signin/switches.hpp"
+#include "orvel/platform/error_line.hpp"
 
 #include <cstdio>
 #include <string>
@@ -12,10 +13,11 @@ namespace orvel::shell {
 
 namespace {
 
-void write_line(std::FILE* stream, std::string line) {
+// Standard output carries only the switches' answers.
+void write_answer(std::string line) {
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stream);
-  std::fflush(stream);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -28,7 +30,7 @@ int run_signin_switch(SigninSwitch which) {
     // signed out.
     const auto record = signin::read_shared_record(signin::shared_vault_key());
     const bool signed_in = record.has_value() && record->has_value();
-    write_line(stdout, std::string("shared sign-in: ") + (signed_in ? "signed in" : "signed out"));
+    write_answer(std::string("shared sign-in: ") + (signed_in ? "signed in" : "signed out"));
     return 0;
   }
 
@@ -36,12 +38,12 @@ int run_signin_switch(SigninSwitch which) {
   const auto context = signin::make_signin_context();
   const auto signed_out = signin::sign_out_shared(context);
   if (!signed_out) {
-    write_line(stderr, "shared sign-in: sign-out failed (" +
-                           std::string(signin::signin_failure_code(signed_out.error())) + ")");
+    platform::write_error_line("shared sign-in: sign-out failed (" +
+                               std::string(signin::signin_failure_code(signed_out.error())) + ")");
     return 2;
   }
-  write_line(stdout, std::string("shared sign-in: signed out (") +
-                         (*signed_out ? "record removed" : "no record") + ")");
+  write_answer(std::string("shared sign-in: signed out (") +
+               (*signed_out ? "record removed" : "no record") + ")");
   return 0;
 }
 

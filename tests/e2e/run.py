@@ -2,7 +2,7 @@
 """Runs e2e tests, each in a fresh session (stand-in, private home). Meant to run inside
 `tests/support/sandbox-run --display --keyring`; ctest runs one test per process.
 
-    run.py --shell BIN [--bare BIN] [--app-host HOST] [--app-identifier ID] [--out DIR]
+    run.py --shell BIN [--bare BIN] [--drag-source BIN] [--app-host HOST] [--app-identifier ID] [--out DIR]
            [--timeout S] FILE [TEST...]
 
 Without TEST names every test_* function of FILE runs. Exit status: 0 all passed, 1 a test
@@ -45,7 +45,7 @@ def run_one(args, module, name):
     if getattr(fn, "pending", None):
         print("note: marked pending (%s); running it because it was asked for" % fn.pending)
     session = Session(args.shell, args.bare, args.app_host, out_dir,
-                      getattr(fn, "extra_ports", ()), args.app_identifier)
+                      getattr(fn, "extra_ports", ()), args.app_identifier, args.drag_source)
     failed = False
     signal.alarm(args.timeout)
     try:
@@ -85,6 +85,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--shell")
     parser.add_argument("--bare")
+    parser.add_argument("--drag-source")
     parser.add_argument("--app-host", default="app.orvel.test")
     parser.add_argument("--app-identifier", default="test.orvel.desktop.tarnel")
     parser.add_argument("--out", default=os.path.join(os.getcwd(), "e2e-output"))

@@ -4,6 +4,7 @@ page finds injected, and how the process ends."""
 import os
 
 from harness import extra_ports, wait_until
+from harness.pointer import Pointer
 
 WHITE = (255, 255, 255)
 
@@ -140,3 +141,63 @@ def test_shared_signin_on_does_not_log_start_off(s):
         assert "[orvel-signin] start: off" not in app.stderr_lines(), (value, app.stderr())
         window.close()
         assert app.wait_exit(15) == 0
+
+
+def drag_and_drop_page(s, app, window):
+    """The centres of the drag_drop page's boxes in root coordinates, and a probe for its
+    events: seen(event, on, drag) is the report, or None."""
+    ready = s.wait_report(kind="drag-ready", case="drag_drop")
+    g = window.geometry()
+
+    def centre(r):
+        return (g.x + r["x"] + r["width"] / 2, g.y + r["y"] + r["height"] / 2)
+
+    def seen(event, on, drag):
+        for r in s.standin.reports():
+            if (r["kind"], r.get("event"), r.get("on"), r.get("drag")) == ("drag-event", event,
+                                                                            on, drag):
+                return r
+        return None
+
+    return centre(ready["source"]), centre(ready["target"]), (g.x + 900, g.y + 500), seen
+
+
+def drop_a_file(s, pointer, to, arrived):
+    """Drags a file from a desktop window onto `to`; waits until the drag has ended."""
+    source = s.launch(s.dropped_file_uri, binary=s.drag_source)
+    area = source.wait_window().geometry()
+    ends = source.stdout().count("drag-end")
+    pointer.drag((area.x + area.width / 2, area.y + area.height / 2), to,
+                 lambda: "drag-begin" in source.stdout(), arrived)
+    wait_until(lambda: source.stdout().count("drag-end") > ends, 20, "the file's drag to end")
+    source.stop()
+
+
+def test_in_page_drag_and_drop_works_and_a_dropped_file_opens_nothing(s):
+    # A dropped page, if opened, would fetch this picture from the stand-in.
+    opened = "/__dropped-file-opened"
+    path = os.path.join(s.tmp, "dropped.html")
+    with open(path, "w") as f:
+        f.write('<img src="https://%s%s">' % (s.app_host, opened))
+    s.dropped_file_uri = "file://" + path
+
+    app, window = open_main_window(s, s.address(case="drag_drop"))
+    wait_until(window.is_maximized, 10, "the main window to be maximized")
+    source, target, elsewhere, seen = drag_and_drop_page(s, app, window)
+    with Pointer() as pointer:
+        # From one box to the other, as in any browser.
+        pointer.drag(source, target, lambda: seen("dragstart", "source", 0),
+                     lambda: seen("dragover", "target", 0))
+        drop = wait_until(lambda: seen("drop", "target", 0), 20, "the in-page drop")
+        assert drop["text"] == "moved", drop
+        assert seen("dragenter", "target", 0), s.standin.reports()
+        # A file from the desktop reaches the page that takes it...
+        drop_a_file(s, pointer, target, lambda: seen("dragover", "target", 1))
+        drop = wait_until(lambda: seen("drop", "target", 1), 20, "the file's drop")
+        assert "text/uri-list" in drop["types"], drop
+        # ...and, dropped where the page takes nothing, opens nothing.
+        drop_a_file(s, pointer, elsewhere, lambda: seen("dragover", "window", 2))
+    assert s.standin.requests_during(3, path=opened) == [], app.stderr()
+    assert app.running()
+    assert s.wait_report(kind="drag-event", event="dragover", on="window", drag=2)["href"] == \
+        s.address(case="drag_drop")

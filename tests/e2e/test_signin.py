@@ -238,14 +238,18 @@ def test_focus_gained_rechecks_at_once(s):
         return [r for r in panel_loads(s, since) if "case=signin_cookie" in r["query"]]
 
     marker = int(time.time() * 1000)
-    for attempt in range(3):
+    for attempt in range(2):
+        # In the background (focus lost does nothing), the watcher acts on a new marker...
         other_window.activate()
         wait_until(other_window.is_active, 5, "the other window in front")
         marker += 1000
         raise_marker(s, marker)
-        focused = time.time()
+        since = time.time()
+        first = wait_until(lambda: reloads(since), 5, "the watcher's reload")[0]
+        # ...and its next step is an interval later: a reload well before that is the focus's.
+        marker += 1000
+        raise_marker(s, marker)
         window.activate()
-        reload = wait_until(lambda: reloads(focused), 5, "the reload on focus")[0]
-        # The watcher's step could come up to an interval later.
-        assert reload["t"] - focused < 0.6, (attempt, reload["t"] - focused)
-        assert not has_panel_cookie(reload), reload
+        second = wait_until(lambda: reloads(first["t"] + 0.001), 5, "the reload on focus")[0]
+        assert second["t"] - first["t"] < 1.2, (attempt, second["t"] - first["t"])
+        assert not has_panel_cookie(second), second

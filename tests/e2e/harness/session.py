@@ -56,9 +56,10 @@ class FakeProgram:
 
 class Session:
     def __init__(self, shell, bare, app_host, out_dir, extra_ports=(),
-                 app_identifier="test.orvel.desktop.tarnel"):
+                 app_identifier="test.orvel.desktop.tarnel", drag_source=None):
         self.shell = shell
         self.bare = bare
+        self.drag_source = drag_source
         self.app_host = app_host
         self.app_identifier = app_identifier
         self.start_address = "https://%s/app/tarnel?standalone=1&sv=1.0.0.4" % app_host

@@ -1,7 +1,7 @@
 // File operations whose semantics the platforms differ on. Files are opened so that readers
-// never block writers, nor the removal or renaming of the file. The state files live in
-// directories other users may reach, so no operation here follows a symbolic link at the file's
-// own name or blocks on a FIFO or device.
+// never block writers, nor the removal or renaming of the file. Files are never opened through a
+// symbolic link at their own name, and a FIFO or device there never blocks an open: the state
+// files may live where other users can reach.
 #pragma once
 
 #include <chrono>
