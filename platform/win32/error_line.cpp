@@ -1,0 +1,24 @@
+#include "orvel/platform/error_line.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+namespace orvel::platform {
+
+void write_error_line(std::string_view line) {
+  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;  // no console, no redirection
+  std::string text;
+  text.reserve(line.size() + 1);
+  text.append(line).push_back('\n');
+  for (std::size_t at = 0; at < text.size();) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 1u << 30));
+    if (!::WriteFile(err, text.data() + at, chunk, &written, nullptr) || written == 0) return;
+    at += written;
+  }
+}
+
+}  // namespace orvel::platform
