@@ -7,6 +7,7 @@
 #include "signin/commands.hpp"
 #include "speech_commands.hpp"
 #include "update_commands.hpp"
+#include "window_commands.hpp"
 
 namespace orvel::shell {
 
@@ -22,6 +23,8 @@ constexpr std::array COMMANDS{
     Command{"orvel_gate_open", Sync, orvel_gate_show},
     Command{"orvel_gate_show", Sync, orvel_gate_show},
     Command{"orvel_app_ready", Sync, orvel_app_ready},
+    Command{"orvel_window_ctl", Async, orvel_window_ctl},
+    Command{"orvel_open_window", Async, orvel_open_window},
     Command{"orvel_signin_mint", Async, nullptr, orvel_signin_mint},
     Command{"orvel_update_begin", Sync, orvel_update_begin},
     Command{"orvel_update_chunk", Sync, orvel_update_chunk},
@@ -29,6 +32,7 @@ constexpr std::array COMMANDS{
     Command{"orvel_signin_state", Sync, orvel_signin_state},
     Command{"orvel_signin_forget", Async, nullptr, orvel_signin_forget},
     Command{"orvel_update_install", Sync, orvel_update_install},
+    Command{"orvel_open_app_window", Sync, orvel_open_app_window},
     Command{"orvel_signin_forget_here", Async, nullptr, orvel_signin_forget_here},
 };
 

@@ -21,18 +21,20 @@ struct WindowState;
 class NativeWindow {
  public:
   virtual ~NativeWindow() = default;
-  virtual void show() = 0;
+  // The toolkit's failure, where it reports one, is the error.
+  virtual std::expected<void, Error> show() = 0;
   virtual void hide() = 0;
-  virtual void set_focus() = 0;
-  virtual void close() = 0;  // as the user's close: CloseRequested, then Destroyed
-  virtual void maximize() = 0;
-  virtual void unmaximize() = 0;
+  virtual std::expected<void, Error> set_focus() = 0;
+  // As the user's close: CloseRequested, then Destroyed.
+  virtual std::expected<void, Error> close() = 0;
+  virtual std::expected<void, Error> maximize() = 0;
+  virtual std::expected<void, Error> unmaximize() = 0;
   virtual void minimize() = 0;
-  virtual void set_fullscreen(bool on) = 0;
-  virtual void set_decorations(bool on) = 0;
-  virtual void center() = 0;
+  virtual std::expected<void, Error> set_fullscreen(bool on) = 0;
+  virtual std::expected<void, Error> set_decorations(bool on) = 0;
+  virtual std::expected<void, Error> center() = 0;
   virtual void set_title(const std::string& title) = 0;
-  virtual void set_size(LogicalSize size) = 0;
+  virtual std::expected<void, Error> set_size(LogicalSize size) = 0;
   [[nodiscard]] virtual WindowFacts facts() = 0;
   [[nodiscard]] virtual std::string url() = 0;
   virtual void navigate(const std::string& url) = 0;

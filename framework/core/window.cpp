@@ -13,25 +13,33 @@ Error window_closed(const WindowState& w) {
   return Error(ErrorCode::WindowClosed, "window " + w.label + " is closed");
 }
 
+// Runs `op` with the native window on the main thread; a closed window answers WindowClosed.
 template <class R>
-std::expected<R, Error> on_native(const std::shared_ptr<WindowState>& w,
-                                  std::move_only_function<R(NativeWindow&)> op) {
+std::expected<R, Error> on_native(
+    const std::shared_ptr<WindowState>& w,
+    std::move_only_function<std::expected<R, Error>(NativeWindow&)> op) {
   if (w->destroyed) return std::unexpected(window_closed(*w));
   return detail::call_on_main<R>(*w->loop,
                                  [w, op = std::move(op)]() mutable -> std::expected<R, Error> {
                                    if (!w->native) return std::unexpected(window_closed(*w));
-                                   if constexpr (std::is_void_v<R>) {
-                                     op(*w->native);
-                                     return {};
-                                   } else {
-                                     return op(*w->native);
-                                   }
+                                   return op(*w->native);
                                  });
 }
 
+// An operation whose toolkit call can fail.
+std::expected<void, Error> attempt(
+    const std::shared_ptr<WindowState>& w,
+    std::move_only_function<std::expected<void, Error>(NativeWindow&)> op) {
+  return on_native<void>(w, std::move(op));
+}
+
+// An operation that cannot fail once the window exists.
 std::expected<void, Error> act(const std::shared_ptr<WindowState>& w,
                                std::move_only_function<void(NativeWindow&)> op) {
-  return on_native<void>(w, std::move(op));
+  return attempt(w, [op = std::move(op)](NativeWindow& n) mutable -> std::expected<void, Error> {
+    op(n);
+    return {};
+  });
 }
 
 }  // namespace
@@ -41,40 +49,40 @@ const std::string& Window::label() const {
 }
 
 std::expected<void, Error> Window::show() const {
-  return act(state_, [](NativeWindow& n) { n.show(); });
+  return attempt(state_, [](NativeWindow& n) { return n.show(); });
 }
 std::expected<void, Error> Window::hide() const {
   return act(state_, [](NativeWindow& n) { n.hide(); });
 }
 std::expected<void, Error> Window::set_focus() const {
-  return act(state_, [](NativeWindow& n) { n.set_focus(); });
+  return attempt(state_, [](NativeWindow& n) { return n.set_focus(); });
 }
 std::expected<void, Error> Window::close() const {
-  return act(state_, [](NativeWindow& n) { n.close(); });
+  return attempt(state_, [](NativeWindow& n) { return n.close(); });
 }
 std::expected<void, Error> Window::maximize() const {
-  return act(state_, [](NativeWindow& n) { n.maximize(); });
+  return attempt(state_, [](NativeWindow& n) { return n.maximize(); });
 }
 std::expected<void, Error> Window::unmaximize() const {
-  return act(state_, [](NativeWindow& n) { n.unmaximize(); });
+  return attempt(state_, [](NativeWindow& n) { return n.unmaximize(); });
 }
 std::expected<void, Error> Window::minimize() const {
   return act(state_, [](NativeWindow& n) { n.minimize(); });
 }
 std::expected<void, Error> Window::set_fullscreen(bool on) const {
-  return act(state_, [on](NativeWindow& n) { n.set_fullscreen(on); });
+  return attempt(state_, [on](NativeWindow& n) { return n.set_fullscreen(on); });
 }
 std::expected<void, Error> Window::set_decorations(bool on) const {
-  return act(state_, [on](NativeWindow& n) { n.set_decorations(on); });
+  return attempt(state_, [on](NativeWindow& n) { return n.set_decorations(on); });
 }
 std::expected<void, Error> Window::center() const {
-  return act(state_, [](NativeWindow& n) { n.center(); });
+  return attempt(state_, [](NativeWindow& n) { return n.center(); });
 }
 std::expected<void, Error> Window::set_title(std::string title) const {
   return act(state_, [t = std::move(title)](NativeWindow& n) { n.set_title(t); });
 }
 std::expected<void, Error> Window::set_size(LogicalSize size) const {
-  return act(state_, [size](NativeWindow& n) { n.set_size(size); });
+  return attempt(state_, [size](NativeWindow& n) { return n.set_size(size); });
 }
 
 std::expected<bool, Error> Window::is_visible() const {

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "orvel/platform/glib_owner.hpp"
 #include "orvel/platform/url.hpp"
 
 namespace deskview::gtk {
@@ -30,15 +31,14 @@ void on_data_received(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelect
     guard.drag = context;
     guard.offered.clear();
   }
-  if (gchar** uris = gtk_selection_data_get_uris(data)) {
-    for (gchar** u = uris; *u; ++u) guard.offered.insert(normalized(*u));
-    g_strfreev(uris);
+  if (orvel::platform::GStrvOwner uris{gtk_selection_data_get_uris(data)}) {
+    for (gchar** u = uris.get(); *u; ++u) guard.offered.insert(normalized(*u));
   }
   // A link from a browser: its address, a line feed, its title.
   if (gtk_selection_data_get_target(data) == gdk_atom_intern_static_string("_NETSCAPE_URL")) {
-    if (gchar* text = reinterpret_cast<gchar*>(gtk_selection_data_get_text(data))) {
-      std::string line(text);
-      g_free(text);
+    if (orvel::platform::GTextOwner text{
+            reinterpret_cast<gchar*>(gtk_selection_data_get_text(data))}) {
+      std::string line(text.get());
       line = line.substr(0, line.find('\n'));
       if (!line.empty()) guard.offered.insert(normalized(line.c_str()));
     }

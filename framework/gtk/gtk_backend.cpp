@@ -11,16 +11,10 @@
 namespace deskview::gtk {
 namespace {
 
-std::string data_dir(const char* base, const std::string& identifier) {
-  return std::string(base) + "/" + (identifier.empty() ? std::string("deskview") : identifier);
-}
-
-GObjectPtr<WebKitWebContext> make_web_context(const AppContext& context) {
-  const std::string& id = context.config.identifier;
-  const std::string data = data_dir(g_get_user_data_dir(), id);
-  auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
-      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
-                                      data_dir(g_get_user_cache_dir(), id).c_str(), nullptr));
+GObjectPtr<WebKitWebContext> make_web_context(const DataDirs& dirs) {
+  const std::string& data = dirs.data;
+  auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", dirs.cache.c_str(), nullptr));
   auto web_context = GObjectPtr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(manager.get()));
   // Cookies outlive the process, as the pages expect of a browser.
@@ -57,7 +51,10 @@ const char* mime_type(std::string_view path) {
 }  // namespace
 
 GtkBackend::GtkBackend(const AppContext& context)
-    : main_loop_(g_main_loop_new(nullptr, FALSE)), web_context_(make_web_context(context)) {
+    : main_loop_(g_main_loop_new(nullptr, FALSE)),
+      data_dirs_(claim_data_dirs(context.config.identifier.empty() ? std::string("deskview")
+                                                                   : context.config.identifier)),
+      web_context_(make_web_context(data_dirs_)) {
   const std::string scheme(asset_scheme);
   webkit_web_context_register_uri_scheme(web_context_.get(), scheme.c_str(), &serve_asset, this,
                                          nullptr);

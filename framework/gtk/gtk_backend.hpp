@@ -6,6 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "data_dirs.hpp"
 #include "deskview/builtin_groups.hpp"
 #include "deskview/context.hpp"
 #include "gobject_ptr.hpp"
@@ -37,6 +38,7 @@ class GtkBackend final : public detail::Backend {
 
   const AssetReader* assets_ = nullptr;
   MainLoopPtr main_loop_;
+  DataDirs data_dirs_;  // before the web context, which uses them
   GObjectPtr<WebKitWebContext> web_context_;
 };
 

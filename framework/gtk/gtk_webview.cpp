@@ -2,6 +2,7 @@
 // browsing data.
 #include "compat.hpp"
 #include "gtk_window.hpp"
+#include "load_error.hpp"
 
 namespace deskview::gtk {
 namespace {
@@ -14,12 +15,6 @@ void add_script(WebKitUserContentManager* manager, const std::string& text, bool
       top_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(manager, script.get());
-}
-
-bool is_cancellation(const GError* error) {
-  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-         g_error_matches(error, WEBKIT_POLICY_ERROR,
-                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
 }
 
 }  // namespace
@@ -42,6 +37,7 @@ void GtkWindowView::connect_webview_signals() {
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_.get(), "notify::uri", G_CALLBACK(on_uri_changed), this);
   g_signal_connect(view_.get(), "load-failed", G_CALLBACK(on_load_failed_signal), this);
+  g_signal_connect(view_.get(), "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
 }
 
 void GtkWindowView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -75,18 +71,22 @@ void GtkWindowView::on_uri_changed(GObject*, GParamSpec*, gpointer data) {
 gboolean GtkWindowView::on_load_failed_signal(WebKitWebView*, WebKitLoadEvent, gchar* uri,
                                               GError* error, gpointer data) {
   auto& self = *static_cast<GtkWindowView*>(data);
-  if (self.load_failed_.empty()) return FALSE;  // the engine's own error page
-  LoadFailure failure;
-  failure.uri = uri ? uri : "";
-  if (error) {
-    failure.domain = g_quark_to_string(error->domain);
-    failure.code = error->code;
-    failure.message = error->message ? error->message : "";
-  }
-  failure.cancelled = is_cancellation(error);
-  auto handlers = self.load_failed_;
-  for (auto& h : handlers) h(self, failure);
-  return TRUE;
+  return self.report_load_failure(load_failure(uri, error));
+}
+
+// Handled here, a certificate failure keeps its flags and never reaches "load-failed".
+gboolean GtkWindowView::on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                      GTlsCertificateFlags errors, gpointer data) {
+  auto& self = *static_cast<GtkWindowView*>(data);
+  return self.report_load_failure(tls_load_failure(uri, errors));
+}
+
+// False leaves the failure to the engine's own error page.
+bool GtkWindowView::report_load_failure(const LoadFailure& failure) {
+  if (load_failed_.empty()) return false;
+  auto handlers = load_failed_;
+  for (auto& h : handlers) h(*this, failure);
+  return true;
 }
 
 void GtkWindowView::after_clearing(std::function<void()> op) {
@@ -132,6 +132,11 @@ void GtkWindowView::clearing_done() {
 void GtkWindowView::on_load_failed(
     std::function<void(PlatformWebView&, const LoadFailure&)> handler) {
   load_failed_.push_back(std::move(handler));
+}
+
+void GtkWindowView::load_html(std::string_view html) {
+  const std::string content(html);
+  webkit_web_view_load_html(view_.get(), content.c_str(), nullptr);
 }
 
 void GtkWindowView::load_alternate_html(std::string_view html, std::string_view failed_uri) {

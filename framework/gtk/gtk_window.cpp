@@ -2,6 +2,10 @@
 #include "gtk_window.hpp"
 
 #include <cmath>
+#include <tuple>
+#include <utility>
+
+#include "window_checks.hpp"
 
 #include "drop_guard.hpp"
 
@@ -86,60 +90,87 @@ void GtkWindowView::on_active_changed(GObject*, GParamSpec*, gpointer data) {
   detail::on_window_event(self.state_, {WindowEvent::Kind::Focus, active});
 }
 
-void GtkWindowView::show() {
+std::expected<void, Error> GtkWindowView::show() {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
   gtk_widget_show(GTK_WIDGET(window_.get()));
+  return {};
 }
 void GtkWindowView::hide() {
   gtk_widget_hide(GTK_WIDGET(window_.get()));
 }
-void GtkWindowView::set_focus() {
+std::expected<void, Error> GtkWindowView::set_focus() {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
   gtk_window_present(window_.get());
+  return {};
 }
-void GtkWindowView::close() {
+std::expected<void, Error> GtkWindowView::close() {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
   gtk_window_close(window_.get());
+  return {};
 }
-void GtkWindowView::maximize() {
+std::expected<void, Error> GtkWindowView::maximize() {
+  if (auto supported = window_manager_supports(window_.get(), WmState::Maximized); !supported)
+    return supported;
   gtk_window_maximize(window_.get());
+  return {};
 }
-void GtkWindowView::unmaximize() {
+std::expected<void, Error> GtkWindowView::unmaximize() {
+  if (auto supported = window_manager_supports(window_.get(), WmState::Maximized); !supported)
+    return supported;
   gtk_window_unmaximize(window_.get());
+  return {};
 }
 void GtkWindowView::minimize() {
   gtk_window_iconify(window_.get());
 }
 
-void GtkWindowView::set_fullscreen(bool on) {
+std::expected<void, Error> GtkWindowView::set_fullscreen(bool on) {
+  if (auto supported = window_manager_supports(window_.get(), WmState::Fullscreen); !supported)
+    return supported;
   if (on)
     gtk_window_fullscreen(window_.get());
   else
     gtk_window_unfullscreen(window_.get());
+  return {};
 }
 
-void GtkWindowView::set_decorations(bool on) {
+std::expected<void, Error> GtkWindowView::set_decorations(bool on) {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
   gtk_window_set_decorated(window_.get(), on);
+  return {};
 }
 
-void GtkWindowView::center() {
+std::expected<void, Error> GtkWindowView::center() {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
   GtkWindow* w = window_.get();
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w));
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(w));
   GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface)
                                 : gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return;
+  if (!monitor)
+    return std::unexpected(Error(ErrorCode::Engine, "no monitor to center the window on"));
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
   int width = 0, height = 0;
   gtk_window_get_size(w, &width, &height);
+  // A size just asked for is not the window's yet: the window manager answers later.
+  if (requested_size_) std::tie(width, height) = *std::exchange(requested_size_, std::nullopt);
   gtk_window_move(w, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  return {};
 }
 
 void GtkWindowView::set_title(const std::string& title) {
   gtk_window_set_title(window_.get(), title.c_str());
 }
 
-void GtkWindowView::set_size(LogicalSize size) {
-  gtk_window_resize(window_.get(), pixels(size.width), pixels(size.height));
+std::expected<void, Error> GtkWindowView::set_size(LogicalSize size) {
+  if (auto usable = usable_window(window_.get()); !usable) return usable;
+  auto pixels = window_pixels(size);
+  if (!pixels) return std::unexpected(pixels.error());
+  gtk_window_resize(window_.get(), pixels->first, pixels->second);
+  requested_size_ = *pixels;
+  return {};
 }
 
 WindowFacts GtkWindowView::facts() {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,18 +26,18 @@ class GtkWindowView final : public detail::NativeWindow, public PlatformWebView 
       const detail::NativeWindowSpec& spec, detail::WindowState& state, WebKitWebContext* context);
   ~GtkWindowView() override;
 
-  void show() override;
+  std::expected<void, Error> show() override;
   void hide() override;
-  void set_focus() override;
-  void close() override;
-  void maximize() override;
-  void unmaximize() override;
+  std::expected<void, Error> set_focus() override;
+  std::expected<void, Error> close() override;
+  std::expected<void, Error> maximize() override;
+  std::expected<void, Error> unmaximize() override;
   void minimize() override;
-  void set_fullscreen(bool on) override;
-  void set_decorations(bool on) override;
-  void center() override;
+  std::expected<void, Error> set_fullscreen(bool on) override;
+  std::expected<void, Error> set_decorations(bool on) override;
+  std::expected<void, Error> center() override;
   void set_title(const std::string& title) override;
-  void set_size(LogicalSize size) override;
+  std::expected<void, Error> set_size(LogicalSize size) override;
   [[nodiscard]] WindowFacts facts() override;
   [[nodiscard]] std::string url() override { return committed_uri_; }
   void navigate(const std::string& url) override;
@@ -47,6 +48,7 @@ class GtkWindowView final : public detail::NativeWindow, public PlatformWebView 
   [[nodiscard]] void* native_handle() override { return view_.get(); }
   void on_load_failed(std::function<void(PlatformWebView&, const LoadFailure&)> handler) override;
   void load_alternate_html(std::string_view html, std::string_view failed_uri) override;
+  void load_html(std::string_view html) override;
 
  private:
   GtkWindowView(detail::WindowState& state, GtkWindow* window, WebKitWebView* view,
@@ -65,6 +67,9 @@ class GtkWindowView final : public detail::NativeWindow, public PlatformWebView 
   static void on_uri_changed(GObject*, GParamSpec*, gpointer self);
   static gboolean on_load_failed_signal(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                         gpointer self);
+  static gboolean on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                GTlsCertificateFlags errors, gpointer self);
+  bool report_load_failure(const LoadFailure& failure);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_active_changed(GObject*, GParamSpec*, gpointer self);
@@ -75,6 +80,7 @@ class GtkWindowView final : public detail::NativeWindow, public PlatformWebView 
   GObjectPtr<WebKitUserContentManager> scripts_;
   bool destroyed_ = false;
   std::string committed_uri_;
+  std::optional<std::pair<int, int>> requested_size_;  // by set_size, until center uses it
   bool provisional_ = false;
   int clearing_ = 0;
   std::deque<std::function<void()>> waiting_;

@@ -15,18 +15,22 @@ HeadlessWindow* native_of(const Window& window) {
   return static_cast<HeadlessWindow*>(window.state()->native.get());
 }
 
-// Records the answer; an answer for a window that has gone counts as dropped.
+// Records the answer; an answer for a window that has gone counts as dropped. An answer from
+// another thread wakes a test that runs the loop until it arrives.
 class ProbeSink final : public detail::ReplySink {
  public:
-  ProbeSink(std::shared_ptr<ReplyProbe> probe, std::optional<Window> window)
-      : probe_(std::move(probe)), window_(std::move(window)) {}
+  ProbeSink(std::shared_ptr<ReplyProbe> probe, std::optional<Window> window,
+            std::weak_ptr<detail::AppState> app)
+      : probe_(std::move(probe)), window_(std::move(window)), app_(std::move(app)) {}
   void send(std::string envelope) override {
     probe_->deliver(std::move(envelope), window_ && window_->state()->destroyed);
+    if (auto app = app_.lock()) backend_of(AppHandle(app)).wake();
   }
 
  private:
   std::shared_ptr<ReplyProbe> probe_;
   std::optional<Window> window_;
+  std::weak_ptr<detail::AppState> app_;
 };
 
 }  // namespace
@@ -89,8 +93,8 @@ MadeInvoke make_invoke(const AppHandle& app, Call call) {
     if (label.empty()) label = call.window->label();
     if (!call.url) url = call.window->url().value_or("");
   }
-  auto reply =
-      std::make_shared<detail::ReplyState>(std::make_unique<ProbeSink>(probe, call.window));
+  auto reply = std::make_shared<detail::ReplyState>(
+      std::make_unique<ProbeSink>(probe, call.window, app.state()));
   return {detail::InvokeAccess::make(app, std::move(call.window), std::move(label), std::move(url),
                                      std::move(call.command), std::move(call.payload),
                                      std::move(reply)),
@@ -105,7 +109,7 @@ std::shared_ptr<ReplyProbe> page_call(const Window& window, std::string_view key
 std::shared_ptr<ReplyProbe> page_post(const Window& window, std::string text) {
   auto probe = std::make_shared<ReplyProbe>();
   auto w = window.state();
-  auto sink = std::make_unique<ProbeSink>(probe, window);
+  auto sink = std::make_unique<ProbeSink>(probe, window, w->app);
   (void)detail::call_on_main<bool>(*w->loop, [&]() -> std::expected<bool, Error> {
     const std::string page = w->native ? w->native->url() : std::string();
     (void)detail::on_page_call(*w, text, page, std::move(sink));  // unanswered: let go
@@ -148,7 +152,7 @@ void user_event(const Window& window, const WindowEvent& event) {
   (void)detail::call_on_main<bool>(*w->loop, [&]() -> std::expected<bool, Error> {
     if (!w->native) return true;
     if (event.kind == WindowEvent::Kind::CloseRequested)
-      w->native->close();
+      (void)w->native->close();
     else
       detail::on_window_event(*w, event);
     return true;
@@ -167,6 +171,21 @@ void load_failed(const Window& window, const LoadFailure& failure) {
   auto w = window.state();
   (void)detail::call_on_main<bool>(*w->loop, [&]() -> std::expected<bool, Error> {
     if (auto* n = native_of(window)) n->fail(failure);
+    return true;
+  });
+}
+
+void fail_operation(const Window& window, const std::string& op, std::optional<std::string> text) {
+  auto w = window.state();
+  (void)detail::call_on_main<bool>(*w->loop, [&]() -> std::expected<bool, Error> {
+    if (auto* n = native_of(window)) n->fail_operation(op, std::move(text));
+    return true;
+  });
+}
+
+void fail_window_builds(const AppHandle& app, std::optional<std::string> text) {
+  (void)detail::call_on_main<bool>(*app.state()->loop, [&]() -> std::expected<bool, Error> {
+    backend_of(app).fail_builds(std::move(text));
     return true;
   });
 }

@@ -1,6 +1,7 @@
 #include "headless_backend.hpp"
 
 #include <chrono>
+#include <sstream>
 
 namespace deskview::headless {
 
@@ -16,9 +17,26 @@ HeadlessWindow::HeadlessWindow(const detail::NativeWindowSpec& spec, detail::Win
   rec_.focused = spec.settings.visible && spec.settings.focused;
 }
 
-void HeadlessWindow::show() {
+std::expected<void, Error> HeadlessWindow::attempt(std::string op, std::string_view name) {
+  rec_.ops.push_back(std::move(op));
+  if (auto failing = failing_.find(name); failing != failing_.end())
+    return std::unexpected(Error(ErrorCode::Engine, failing->second));
+  return {};
+}
+
+void HeadlessWindow::fail_operation(const std::string& op, std::optional<std::string> text) {
+  if (text)
+    failing_.insert_or_assign(op, std::move(*text));
+  else
+    failing_.erase(op);
+}
+
+std::expected<void, Error> HeadlessWindow::show() {
+  auto done = attempt("show", "show");
+  if (!done) return done;
   ++rec_.shown;
   rec_.visible = true;
+  return {};
 }
 
 void HeadlessWindow::hide() {
@@ -26,15 +44,59 @@ void HeadlessWindow::hide() {
   rec_.visible = false;
 }
 
-void HeadlessWindow::set_focus() {
+std::expected<void, Error> HeadlessWindow::set_focus() {
+  auto done = attempt("set_focus", "set_focus");
+  if (!done) return done;
   ++rec_.focus_requests;
   rec_.focused = true;
+  return {};
 }
 
-void HeadlessWindow::close() {
+std::expected<void, Error> HeadlessWindow::close() {
+  auto done = attempt("close", "close");
+  if (!done) return done;
   ++rec_.close_requests;
   detail::on_window_event(state_, {WindowEvent::Kind::CloseRequested});
   detail::on_window_event(state_, {WindowEvent::Kind::Destroyed});
+  return {};
+}
+
+std::expected<void, Error> HeadlessWindow::maximize() {
+  auto done = attempt("maximize", "maximize");
+  if (done) rec_.maximized = true;
+  return done;
+}
+
+std::expected<void, Error> HeadlessWindow::unmaximize() {
+  auto done = attempt("unmaximize", "unmaximize");
+  if (done) rec_.maximized = false;
+  return done;
+}
+
+std::expected<void, Error> HeadlessWindow::set_fullscreen(bool on) {
+  auto done = attempt(on ? "set_fullscreen(on)" : "set_fullscreen(off)", "set_fullscreen");
+  if (done) rec_.fullscreen = on;
+  return done;
+}
+
+std::expected<void, Error> HeadlessWindow::set_decorations(bool on) {
+  auto done = attempt(on ? "set_decorations(on)" : "set_decorations(off)", "set_decorations");
+  if (done) rec_.decorated = on;
+  return done;
+}
+
+std::expected<void, Error> HeadlessWindow::center() {
+  auto done = attempt("center", "center");
+  if (done) ++rec_.centered;
+  return done;
+}
+
+std::expected<void, Error> HeadlessWindow::set_size(LogicalSize size) {
+  std::ostringstream op;
+  op << "set_size(" << size.width << 'x' << size.height << ')';
+  auto done = attempt(op.str(), "set_size");
+  if (done) rec_.inner_size = size;
+  return done;
 }
 
 WindowFacts HeadlessWindow::facts() {
@@ -70,6 +132,10 @@ void HeadlessWindow::load_alternate_html(std::string_view html, std::string_view
   rec_.alternate_pages.emplace_back(std::string(html), std::string(failed_uri));
 }
 
+void HeadlessWindow::load_html(std::string_view html) {
+  rec_.html_pages.emplace_back(html);
+}
+
 void HeadlessWindow::fail(const LoadFailure& failure) {
   auto handlers = load_failed_;
   for (auto& h : handlers) h(*this, failure);
@@ -77,6 +143,7 @@ void HeadlessWindow::fail(const LoadFailure& failure) {
 
 std::expected<std::unique_ptr<detail::NativeWindow>, Error> HeadlessBackend::create_window(
     const detail::NativeWindowSpec& spec, detail::WindowState& state) {
+  if (failing_builds_) return std::unexpected(Error(ErrorCode::Engine, *failing_builds_));
   return std::make_unique<HeadlessWindow>(spec, state);
 }
 

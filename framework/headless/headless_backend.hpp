@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -18,18 +19,18 @@ class HeadlessWindow final : public detail::NativeWindow, public PlatformWebView
  public:
   HeadlessWindow(const detail::NativeWindowSpec& spec, detail::WindowState& state);
 
-  void show() override;
+  std::expected<void, Error> show() override;
   void hide() override;
-  void set_focus() override;
-  void close() override;
-  void maximize() override { rec_.maximized = true; }
-  void unmaximize() override { rec_.maximized = false; }
+  std::expected<void, Error> set_focus() override;
+  std::expected<void, Error> close() override;
+  std::expected<void, Error> maximize() override;
+  std::expected<void, Error> unmaximize() override;
   void minimize() override { rec_.minimized = true; }
-  void set_fullscreen(bool on) override { rec_.fullscreen = on; }
-  void set_decorations(bool on) override { rec_.decorated = on; }
-  void center() override { ++rec_.centered; }
+  std::expected<void, Error> set_fullscreen(bool on) override;
+  std::expected<void, Error> set_decorations(bool on) override;
+  std::expected<void, Error> center() override;
   void set_title(const std::string& title) override { rec_.title = title; }
-  void set_size(LogicalSize size) override { rec_.inner_size = size; }
+  std::expected<void, Error> set_size(LogicalSize size) override;
   [[nodiscard]] WindowFacts facts() override;
   [[nodiscard]] std::string url() override { return rec_.url; }
   void navigate(const std::string& url) override;
@@ -40,14 +41,20 @@ class HeadlessWindow final : public detail::NativeWindow, public PlatformWebView
   [[nodiscard]] void* native_handle() override { return &rec_; }
   void on_load_failed(std::function<void(PlatformWebView&, const LoadFailure&)> handler) override;
   void load_alternate_html(std::string_view html, std::string_view failed_uri) override;
+  void load_html(std::string_view html) override;
 
   [[nodiscard]] const WindowRecord& rec() const { return rec_; }
   void fail(const LoadFailure& failure);
   void commit(std::string url);
+  void fail_operation(const std::string& op, std::optional<std::string> text);
 
  private:
+  // Logs the operation; the error when a test made it fail.
+  std::expected<void, Error> attempt(std::string op, std::string_view name);
+
   detail::WindowState& state_;
   WindowRecord rec_;
+  std::map<std::string, std::string, std::less<>> failing_;
   std::vector<std::function<void(PlatformWebView&, const LoadFailure&)>> load_failed_;
 };
 
@@ -66,8 +73,10 @@ class HeadlessBackend final : public detail::Backend {
   [[nodiscard]] bool quit() const;
 
   void attach(std::shared_ptr<detail::MainLoop> loop) { loop_ = std::move(loop); }
+  void fail_builds(std::optional<std::string> text) { failing_builds_ = std::move(text); }
 
  private:
+  std::optional<std::string> failing_builds_;
   std::shared_ptr<detail::MainLoop> loop_;
   mutable std::mutex mutex_;
   std::condition_variable woken_;

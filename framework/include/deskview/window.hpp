@@ -46,13 +46,37 @@ struct WindowEvent {
   bool focused = false;
 };
 
+// Why a navigation failed, in an engine-neutral list; the numbers are the list's own and stay.
+enum class WebErrorStatus : std::uint8_t {
+  Unknown = 0,
+  CertificateCommonNameIsIncorrect = 1,
+  CertificateExpired = 2,
+  ClientCertificateContainsErrors = 3,
+  CertificateRevoked = 4,
+  CertificateIsInvalid = 5,
+  ServerUnreachable = 6,
+  Timeout = 7,
+  ErrorHttpInvalidServerResponse = 8,
+  ConnectionAborted = 9,
+  ConnectionReset = 10,
+  Disconnected = 11,
+  CannotConnect = 12,
+  HostNameNotResolved = 13,
+  OperationCanceled = 14,
+  RedirectFailed = 15,
+  UnexpectedError = 16,
+};
+
 // A failed top-level navigation, as the engine reports it.
 struct LoadFailure {
   std::string uri;     // the address that failed
   std::string domain;  // the engine's error domain, e.g. "WebKitNetworkError"
   int code = 0;        // the engine's error code within that domain
   std::string message;
-  bool cancelled = false;  // cancelled or replaced by another navigation: not a failure to show
+  // Cancelled or replaced by another navigation, turned into a download or stopped by a policy
+  // decision: no failure of the page, nothing to show.
+  bool cancelled = false;
+  WebErrorStatus status = WebErrorStatus::Unknown;
 };
 
 // The engine's web view, handed to a routine queued with Window::with_webview. Valid only
@@ -67,6 +91,9 @@ class PlatformWebView {
       std::function<void(PlatformWebView&, const LoadFailure&)> handler) = 0;
   // Shows `html` in place of the page that failed to load from `failed_uri`.
   virtual void load_alternate_html(std::string_view html, std::string_view failed_uri) = 0;
+  // Shows `html` as a new document at about:blank: it has no base address and an opaque origin,
+  // so it holds nothing of the page it replaces.
+  virtual void load_html(std::string_view html) = 0;
 };
 
 // What the read-only window queries report, taken in one trip to the main loop.

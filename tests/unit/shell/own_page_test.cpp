@@ -12,40 +12,7 @@ namespace {
 
 namespace headless = deskview::headless;
 
-class OwnPage : public testing::Test {
- protected:
-  void SetUp() override {
-    env_.set("ORVEL_SHARED_SIGNIN", "0");
-    app_.emplace(test::build_shell_app(start_));
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(headless::run_setup(*app_).has_value());
-    testing::internal::GetCapturedStderr();
-  }
-
-  deskview::Window open(const std::string& label, const std::string& url, bool visible = true) {
-    auto parsed = platform::parse_url(url);
-    EXPECT_TRUE(parsed.has_value()) << url;
-    auto window = deskview::WindowBuilder(app_->handle(), label,
-                                          deskview::WindowUrl::external(std::move(*parsed)))
-                      .visible(visible)
-                      .build();
-    EXPECT_TRUE(window.has_value());
-    return *window;
-  }
-
-  std::shared_ptr<headless::ReplyProbe> call(const deskview::Window& window, std::string command,
-                                             deskview::Payload payload = deskview::Json::object()) {
-    auto reply = headless::page_call(window, headless::invoke_key(*app_), std::move(command),
-                                     std::move(payload));
-    EXPECT_TRUE(headless::run_until(*app_, [&] { return reply->answered(); }));
-    return reply;
-  }
-
-  orvel::test::ScopedEnv env_;
-  std::string start_{settings::START_ADDRESS};
-  std::string host_{settings::APP_HOST};
-  std::optional<deskview::App> app_;
-};
+using OwnPage = test::ShellApp;
 
 TEST_F(OwnPage, OnlyHttpsOnTheApplicationHostInTheMainWindow) {
   auto main = *app_->window("main");

@@ -33,6 +33,11 @@ struct WindowRecord {
   std::vector<std::string> navigations;
   std::vector<std::string> evals;
   std::vector<std::pair<std::string, std::string>> alternate_pages;  // (html, failed address)
+  std::vector<std::string> html_pages;  // documents shown at about:blank
+  // The operations asked of the window, in order, failed ones included: "show", "set_focus",
+  // "close", "maximize", "unmaximize", "set_fullscreen(on|off)", "set_decorations(on|off)",
+  // "center", "set_size(WxH)".
+  std::vector<std::string> ops;
   int load_failure_handlers = 0;
 };
 
@@ -101,5 +106,11 @@ void notify(const AppHandle& app);
 void user_event(const Window& window, const WindowEvent& event);  // focus, close request
 void page_navigated(const Window& window, std::string url);       // a new document committed
 void load_failed(const Window& window, const LoadFailure& failure);
+
+// Makes the operation of that name ("set_size", "center", ...) fail from now on with `text` as
+// the toolkit's error (nothing: it succeeds again).
+void fail_operation(const Window& window, const std::string& op, std::optional<std::string> text);
+// Makes every later window build fail with `text` (nothing: builds succeed again).
+void fail_window_builds(const AppHandle& app, std::optional<std::string> text);
 
 }  // namespace deskview::headless

@@ -11,7 +11,8 @@ template <class T>
 using GObjectRef = Shared<T, g_object_ref, g_object_unref>;
 
 using GErrorOwner = Owned<GError, g_error_free>;
-using GTextOwner = Owned<gchar, g_free>;  // a string that GLib allocated
+using GTextOwner = Owned<gchar, g_free>;       // a string that GLib allocated
+using GStrvOwner = Owned<gchar*, g_strfreev>;  // a NULL-terminated array of such strings
 using GBytesOwner = Owned<GBytes, g_bytes_unref>;
 using GMainLoopOwner = Owned<GMainLoop, g_main_loop_unref>;
 using GMainContextOwner = Owned<GMainContext, g_main_context_unref>;
