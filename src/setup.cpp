@@ -1,7 +1,5 @@
 #include "setup.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "boot_language.hpp"
@@ -9,7 +7,6 @@
 #include "deskview/window_builder.hpp"
 #include "main_init_script.hpp"
 #include "offline_page.hpp"
-#include "orvel/platform/error_line.hpp"
 #include "orvel/platform/url.hpp"
 #include "orvel/signin/log.hpp"
 #include "signin/enabled.hpp"
@@ -22,14 +19,15 @@ namespace orvel::shell {
 
 namespace {
 
-deskview::WindowUrl first_window_url(const std::string& first_address) {
+std::expected<deskview::WindowUrl, deskview::Error> first_window_url(
+    const std::string& first_address) {
   if (!starts_with_http(first_address)) return deskview::WindowUrl::app_file("index.html");
   auto url = platform::parse_url(first_address);
+  // Unreachable with the addresses start-up accepts; a broken invariant ends the start.
   if (!url) {
-    // Unreachable with the addresses start-up accepts; a broken invariant ends the process.
-    platform::write_error_line("invalid start address: " +
-                               std::string(platform::url_error_text(url.error())));
-    std::exit(EXIT_FAILURE);
+    return std::unexpected(deskview::Error(
+        deskview::ErrorCode::InvalidWindow,
+        "invalid start address: " + std::string(platform::url_error_text(url.error()))));
   }
   return deskview::WindowUrl::external(std::move(*url));
 }
@@ -50,14 +48,15 @@ std::expected<void, deskview::Error> setup_app(SetupCapture capture, deskview::A
     signin::log_line("start: off");
     first_address = capture.start_address;
   }
-  deskview::WindowUrl first_url = first_window_url(first_address);
+  auto first_url = first_window_url(first_address);
+  if (!first_url) return std::unexpected(std::move(first_url.error()));
 
   const deskview::AppSettings& config = app.config();
   const std::string boot_lang =
       boot_language(config.publisher, config.identifier, config.product_name);
 
   auto main_window =
-      deskview::WindowBuilder(app.handle(), "main", std::move(first_url))
+      deskview::WindowBuilder(app.handle(), "main", std::move(*first_url))
           .title(capture.product_title)
           .inner_size(1280, 800)
           .min_inner_size(480, 360)

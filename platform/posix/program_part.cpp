@@ -1,5 +1,7 @@
 #include "orvel/platform/program_part.hpp"
 
+#include "orvel/platform/error_line.hpp"
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
@@ -8,13 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace orvel::platform {
 
 namespace {
 
 [[noreturn]] void stop(const char* file_name, const char* why) {
-  std::fprintf(stderr, "unable to load %s: %s\n", file_name, why);
+  write_error_line(std::string("unable to load ") + file_name + ": " + why);
   std::exit(EXIT_FAILURE);
 }
 

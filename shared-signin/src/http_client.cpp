@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "curl_api.hpp"
-#include "orvel/platform/error_line.hpp"
 #include "http_request_rules.hpp"
+#include "orvel/platform/error_line.hpp"
 
 namespace orvel::signin {
 

@@ -50,6 +50,26 @@ TEST(Win32NetDeadlines, SilentPeerFailsAtTheConnectTimeOut) {
   EXPECT_LT(took, SIGNIN_CONNECT_TIMEOUT + SLACK);
 }
 
+TEST(Win32NetDeadlines, StalledHeadFailsAtTheRequestTimeOut) {
+  // The redirect's stall holds back the next head on the kept connection for longer than the
+  // whole head's deadline, which spans every hop.
+  test::StandinServer server;
+  server.script({{"method", "POST"},
+                 {"path", "/api/auth/refresh"},
+                 {"status", 303},
+                 {"redirect", "/never"},
+                 {"stall_after_head_s", 20}});
+  server.script({{"method", "GET"}, {"path", "/never"}, {"body", "{}"}});
+  const auto client = signin_http_client();
+  const auto start = Clock::now();
+  const auto tokens = refresh_session(client, server.base_url(), "rt");
+  const auto took = since(start);
+  ASSERT_FALSE(tokens.has_value());
+  EXPECT_EQ(tokens.error(), NetError::Unavailable);
+  EXPECT_GE(took, SIGNIN_REQUEST_TIMEOUT - milliseconds(100));
+  EXPECT_LT(took, SIGNIN_REQUEST_TIMEOUT + SLACK);
+}
+
 TEST(Win32NetCertificate, MustNameTheHost) {
   // The stand-in's certificate names the test hosts, not 127.0.0.2. (Matching its IP address
   // entry is left out: Wine matches DNS names only.)

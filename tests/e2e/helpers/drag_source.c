@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
   /* In the screen's bottom right corner, clear of what a test drags over. */
   GdkRectangle screen;
   gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &screen);
-  gtk_window_move(GTK_WINDOW(window), screen.x + screen.width - 220, screen.y + screen.height - 220);
+  gtk_window_move(GTK_WINDOW(window), screen.x + screen.width - 220,
+                  screen.y + screen.height - 220);
   gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
   gtk_widget_show_all(window);
   gtk_main();

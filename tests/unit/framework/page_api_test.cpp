@@ -19,8 +19,8 @@ const std::string hostile =
     "</script><script>alert(1)</script>\"'));alert(1);//\u2028\\ \"));alert(2);//";
 
 std::string run_node(const std::filesystem::path& input) {
-  const std::string command = "node " + std::string(ORVEL_SOURCE_DIR) +
-                              "/tests/js/page_api_harness.js " + input.string();
+  const std::string command =
+      "node " + std::string(ORVEL_SOURCE_DIR) + "/tests/js/page_api_harness.js " + input.string();
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return {};
   std::string out;
