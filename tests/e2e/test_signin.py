@@ -246,6 +246,9 @@ def test_focus_gained_rechecks_at_once(s):
         raise_marker(s, marker)
         since = time.time()
         first = wait_until(lambda: reloads(since), 5, "the watcher's reload")[0]
+        # The reloaded page sets its cookie again: a clearing before that could not be seen.
+        s.wait_request(path="/__report",
+                       where=lambda r: r["t"] > first["t"] and has_panel_cookie(r))
         # ...and its next step is an interval later: a reload well before that is the focus's.
         marker += 1000
         raise_marker(s, marker)
@@ -253,3 +256,28 @@ def test_focus_gained_rechecks_at_once(s):
         second = wait_until(lambda: reloads(first["t"] + 0.001), 5, "the reload on focus")[0]
         assert second["t"] - first["t"] < 1.2, (attempt, second["t"] - first["t"])
         assert not has_panel_cookie(second), second
+
+
+def maps_https_stack(app):
+    with open("/proc/%d/maps" % app.pid) as f:
+        return "/libcurl" in f.read()
+
+
+def test_the_https_stack_is_loaded_by_the_first_sign_in_call_only(s):
+    # No record: the start makes no call, so the page loads without the HTTPS stack.
+    clear_record()
+    app = s.launch()
+    window = app.wait_window()
+    assert "start: own sign-in (no-record)" in start_line(app)
+    s.wait_report(kind="load")
+    assert not maps_https_stack(app)
+    window.close()
+    assert app.wait_exit(15) == 0
+
+    # A record: the start's refresh call loads it.
+    s.standin.reset()
+    store_record(OLD)
+    app = s.launch()
+    app.wait_window()
+    assert "ticket hand-off" in start_line(app)
+    assert maps_https_stack(app)
