@@ -30,7 +30,27 @@ std::optional<std::string> decode_chunk_base64(std::string_view data) {
   char* next = out.data();
   std::uint32_t bits = 0;
   int pending = 0;
-  for (const char c : data) {
+  const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+  const std::size_t size = data.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    // Four letters of the alphabet on a byte boundary make three bytes at once; anything else
+    // (white space, '=', a bad byte, a group cut short) goes one byte at a time below.
+    if (pending == 0 && i + 4 <= size) {
+      const std::int8_t a = VALUES[in[i]], b = VALUES[in[i + 1]], c = VALUES[in[i + 2]],
+                        d = VALUES[in[i + 3]];
+      if ((a | b | c | d) >= 0) {  // none is BAD or SKIP
+        const auto group = static_cast<std::uint32_t>(a) << 18 |
+                           static_cast<std::uint32_t>(b) << 12 |
+                           static_cast<std::uint32_t>(c) << 6 | static_cast<std::uint32_t>(d);
+        next[0] = static_cast<char>(group >> 16);
+        next[1] = static_cast<char>(group >> 8 & 0xFF);
+        next[2] = static_cast<char>(group & 0xFF);
+        next += 3;
+        i += 3;
+        continue;
+      }
+    }
+    const char c = static_cast<char>(in[i]);
     if (c == '=') break;
     const std::int8_t value = VALUES[static_cast<unsigned char>(c)];
     if (value < 0) {

@@ -104,7 +104,7 @@ deskview::TaskResult orvel_update_begin(deskview::Invoke& call) {
 }
 
 deskview::TaskResult orvel_update_chunk(deskview::Invoke& call) {
-  auto decoded = args::read(call, args::State<UpdateSlot>{"slot"}, args::Text{"data"});
+  auto decoded = args::read(call, args::State<UpdateSlot>{"slot"}, args::TextView{"data"});
   if (!decoded) return std::unexpected(decoded.error());
   auto& [slot, data] = *decoded;
   const auto bytes = decode_chunk_base64(data);

@@ -68,6 +68,11 @@ std::expected<std::string, std::string> read_text(const Json& v) {
   return v.get<std::string>();
 }
 
+std::expected<std::string_view, std::string> read_text_view(const Json& v) {
+  if (!v.is_string()) return std::unexpected(expected_text("a string", v));
+  return std::string_view(v.get_ref<const std::string&>());
+}
+
 std::expected<double, std::string> read_number(const Json& v) {
   if (!v.is_number()) return std::unexpected(expected_text("a number", v));
   return v.get<double>();
@@ -96,6 +101,10 @@ std::expected<std::optional<std::string>, std::string> optional_text(const Invok
 
 std::expected<std::string, std::string> text(const Invoke& call, std::string_view key) {
   return required(call, key, optional_text(call, key));
+}
+
+std::expected<std::string_view, std::string> text_view(const Invoke& call, std::string_view key) {
+  return required(call, key, optional_value<std::string_view>(call, key, read_text_view));
 }
 
 std::expected<std::optional<double>, std::string> optional_number(const Invoke& call,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "orvel/platform/unicode.hpp"
 
@@ -73,6 +75,84 @@ std::string mend_lone_surrogates(std::string_view text) {
   return out;
 }
 
+bool is_json_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+void skip_space(std::string_view text, std::size_t& at) {
+  while (at < text.size() && is_json_space(text[at])) ++at;
+}
+
+// Eight bytes at a time, as a string argument can be megabytes: a word's high bits flag a byte
+// of 0x80 or more, and, when there is none, a byte below 0x20 or equal to a backslash.
+bool printable_ascii_without_backslash(std::string_view text) {
+  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  std::uint64_t flags = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t backslash = word ^ (ones * '\\');
+    flags |= word | ((word - ones * 0x20) & ~word) | ((backslash - ones) & ~backslash);
+  }
+  if ((flags & highs) != 0) return false;
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte >= 0x80 || byte == '\\') return false;
+  }
+  return true;
+}
+
+// A string of printable ASCII without escapes at `at`, which moves past its closing quote.
+std::optional<std::string_view> plain_string(std::string_view text, std::size_t& at) {
+  if (at >= text.size() || text[at] != '"') return std::nullopt;
+  const std::size_t close = text.find('"', at + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string_view inside = text.substr(at + 1, close - at - 1);
+  if (!printable_ascii_without_backslash(inside)) return std::nullopt;
+  at = close + 1;
+  return inside;
+}
+
+// The arguments most calls carry, one object whose values are plain strings, read without the
+// general parser, which takes milliseconds over a megabyte of text. Any other text gives
+// nothing and goes to the parser, so what is read, and what is refused, stays the parser's.
+std::optional<Json> plain_string_object(std::string_view text) {
+  std::size_t at = 0;
+  skip_space(text, at);
+  if (at >= text.size() || text[at] != '{') return std::nullopt;
+  ++at;
+  Json object = Json::object();
+  skip_space(text, at);
+  if (at < text.size() && text[at] == '}') {
+    ++at;
+  } else {
+    for (;;) {
+      const auto key = plain_string(text, at);
+      if (!key) return std::nullopt;
+      skip_space(text, at);
+      if (at >= text.size() || text[at] != ':') return std::nullopt;
+      ++at;
+      skip_space(text, at);
+      const auto value = plain_string(text, at);
+      if (!value) return std::nullopt;
+      object[std::string(*key)] = std::string(*value);  // a repeated key: the last one holds
+      skip_space(text, at);
+      if (at < text.size() && text[at] == ',') {
+        ++at;
+        skip_space(text, at);
+        continue;
+      }
+      if (at >= text.size() || text[at] != '}') return std::nullopt;
+      ++at;
+      break;
+    }
+  }
+  skip_space(text, at);
+  if (at != text.size()) return std::nullopt;
+  return object;
+}
+
 }  // namespace
 
 std::optional<std::string_view> call_key(std::string_view text) {
@@ -108,6 +188,7 @@ std::optional<Payload> decode_args(char kind, std::string_view args) {
   }
   if (kind != json_args) return std::nullopt;
   if (args == "{}") return Payload(Json::object());  // a call without arguments
+  if (auto plain = plain_string_object(args)) return Payload(std::move(*plain));
   Json value = args.find("\\u") == std::string_view::npos
                    ? Json::parse(args, nullptr, false)
                    : Json::parse(mend_lone_surrogates(args), nullptr, false);

@@ -24,14 +24,21 @@ void EngineReply::answer(const std::string& envelope) {
 
 namespace {
 
-// The whole text, NULs included: a name cut at its first NUL would be another name.
-std::string whole_text(JSCValue* string) {
-  const BytesPtr bytes(jsc_value_to_string_as_bytes(string));
-  if (!bytes) return {};
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return std::string(data ? data : "", size);
-}
+// The whole text, NULs included: a name cut at its first NUL would be another name. Read in
+// place: a call's text can be megabytes.
+class WholeText {
+ public:
+  explicit WholeText(JSCValue* string) : bytes_(jsc_value_to_string_as_bytes(string)) {}
+  [[nodiscard]] std::string_view view() const {
+    if (!bytes_) return {};
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes_.get(), &size));
+    return data ? std::string_view(data, size) : std::string_view();
+  }
+
+ private:
+  BytesPtr bytes_;
+};
 
 // Carries an answer from any thread to the engine on the main thread; an answer for a window
 // that has closed is dropped there.
@@ -80,8 +87,9 @@ gboolean GtkWindowView::on_message(WebKitUserContentManager*, JSCValue* value,
       self.state_.weak_from_this(), self.state_.loop);
   // Anything but a text is a message without the key.
   if (jsc_value_is_string(value)) {
+    const WholeText text(value);
     auto unanswered =
-        detail::on_page_call(self.state_, whole_text(value), self.committed_uri_, std::move(sink));
+        detail::on_page_call(self.state_, text.view(), self.committed_uri_, std::move(sink));
     if (unanswered) self.withheld_.keep(std::move(unanswered));
   } else {
     self.withheld_.keep(std::move(sink));

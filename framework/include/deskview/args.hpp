@@ -24,6 +24,9 @@ namespace deskview::args {
                                                            std::string_view key);
 [[nodiscard]] std::expected<std::optional<std::string>, std::string> optional_text(
     const Invoke& call, std::string_view key);
+// A string read in place rather than copied, for texts of megabytes; valid as long as the call.
+[[nodiscard]] std::expected<std::string_view, std::string> text_view(const Invoke& call,
+                                                                     std::string_view key);
 // Any JSON number, as a double.
 [[nodiscard]] std::expected<std::optional<double>, std::string> optional_number(
     const Invoke& call, std::string_view key);
@@ -82,6 +85,9 @@ template <class T>
 struct Text {
   std::string_view key;
 };
+struct TextView {
+  std::string_view key;
+};
 struct OptionalText {
   std::string_view key;
 };
@@ -126,6 +132,9 @@ struct State {
 
 inline auto decode(const Invoke& call, Text spec) {
   return text(call, spec.key);
+}
+inline auto decode(const Invoke& call, TextView spec) {
+  return text_view(call, spec.key);
 }
 inline auto decode(const Invoke& call, OptionalText spec) {
   return optional_text(call, spec.key);

@@ -24,7 +24,7 @@ class ArgsTest : public ::testing::Test {
   }
 };
 
-enum class Kind { Text, OptionalText, OptionalNumber, OptionalF32, OptionalU64 };
+enum class Kind { Text, TextView, OptionalText, OptionalNumber, OptionalF32, OptionalU64 };
 
 struct Case {
   Kind kind;
@@ -47,6 +47,8 @@ std::pair<bool, std::string> decode(Kind kind, const Invoke& call) {
   switch (kind) {
     case Kind::Text:
       return show(args::text(call, "k"));
+    case Kind::TextView:
+      return show(args::text_view(call, "k"));
     case Kind::OptionalText:
       return show(args::optional_text(call, "k"));
     case Kind::OptionalNumber:
@@ -67,6 +69,10 @@ TEST_F(ArgsTest, DecodesEachKindOverJsonValues) {
       {Kind::Text, "null", "the required key is missing", true},
       {Kind::Text, "5", "expected a string, got number", true},
       {Kind::Text, "[\"a\"]", "expected a string, got array", true},
+      {Kind::TextView, "\"hi\"", "\"hi\""},
+      {Kind::TextView, nullptr, "the required key is missing", true},
+      {Kind::TextView, "null", "the required key is missing", true},
+      {Kind::TextView, "5", "expected a string, got number", true},
       {Kind::OptionalText, "\"x\"", "\"x\""},
       {Kind::OptionalText, nullptr, "absent"},
       {Kind::OptionalText, "null", "absent"},
@@ -130,8 +136,9 @@ TEST_F(ArgsTest, PayloadThatIsNoObjectLeavesEveryKeyAbsent) {
 TEST_F(ArgsTest, RawBytesPayloadIsAnErrorForEveryKeyedArgument) {
   const Invoke c = call(Bytes{1, 2, 3});
   for (auto error :
-       {args::text(c, "data").error(), args::optional_text(c, "data").error(),
-        args::optional_number(c, "data").error(), args::optional_u64(c, "data").error()}) {
+       {args::text(c, "data").error(), args::text_view(c, "data").error(),
+        args::optional_text(c, "data").error(), args::optional_number(c, "data").error(),
+        args::optional_u64(c, "data").error()}) {
     EXPECT_NE(error.find("raw bytes"), std::string::npos) << error;
     EXPECT_NE(error.find("`data`"), std::string::npos) << error;
   }

@@ -211,5 +211,56 @@ TEST_F(BridgeTest, CallTextsAreCheckedKeyFirstThenCapabilityThenArguments) {
   }
 }
 
+// Arguments are read as the JSON parser reads them, whichever way they are read: the same
+// value, and the same texts refused. Long strings put a byte at the end of an 8-byte word.
+TEST_F(BridgeTest, ArgumentsReadAsTheJsonParserReadsThem) {
+  using namespace std::string_literals;
+  const Window main = open_window(*app, "main");
+  const std::string long_text(21, 'x');
+  const std::string cases[] = {
+      R"({"data":"QUJD"})",
+      " \t\r\n{ \"a\" : \"x\" ,\n\"b\":\"y\" }\n",
+      R"({"a":"x","a":"y"})",
+      R"({"":""})",
+      "{ }",
+      R"({"a":"x",})",
+      R"({"a":"x"} x)",
+      R"({"a":"x")",
+      R"({"a" "x"})",
+      R"({"a":"x""b":"y"})",
+      R"({a:"x"})",
+      R"({"a":'x'})",
+      R"({"a":"x"}{})",
+      R"({"a":"x\"y"})",
+      R"({"a":"x\ny"})",
+      R"({"a":1,"b":"y"})",
+      R"({"a":["x"]})",
+      "{\"a\":\"\x7f\"}",
+      "{\"a\":\"caf\xc3\xa9\"}",
+      "{\"a\":\"x\x01y\"}",
+      "{\"a\":\"\xff\"}",
+      "\xef\xbb\xbf{\"a\":\"x\"}",
+      "{\"a\":\"" + long_text + "\"}",
+      "{\"a\":\"" + long_text + "\x1f" + long_text + "\"}",
+      "{\"a\":\"" + long_text + "\x00\"}"s,
+      "{\"a\":\"" + long_text + "\\\\" + long_text + "\"}",
+      "{\"a\":\"" + long_text + "\x80\"}",
+      "{\"a\":\"" + long_text + "\xc3\xa9" + long_text + "\"}",
+      "{\"" + long_text + "\x1f\":\"x\"}",
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args);
+    const std::string call_text = std::to_string(key.size()) + ":" + key + "11:own_commandj" + args;
+    auto reply = headless::page_post(main, call_text);
+    ASSERT_TRUE(reply->answered());
+    const Json parsed = Json::parse(args, nullptr, false);
+    if (parsed.is_discarded()) {
+      EXPECT_EQ(reply->value(), texts::not_json);
+    } else {
+      EXPECT_EQ(reply->value(), (Json{{"echo", parsed}}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace deskview
