@@ -246,6 +246,9 @@ def test_focus_gained_rechecks_at_once(s):
         raise_marker(s, marker)
         since = time.time()
         first = wait_until(lambda: reloads(since), 5, "the watcher's reload")[0]
+        # The reloaded page sets its cookie again: a clearing before that could not be seen.
+        s.wait_request(path="/__report",
+                       where=lambda r: r["t"] > first["t"] and has_panel_cookie(r))
         # ...and its next step is an interval later: a reload well before that is the focus's.
         marker += 1000
         raise_marker(s, marker)

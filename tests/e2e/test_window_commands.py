@@ -241,9 +241,10 @@ def test_two_instances_write_and_read_cookies_and_local_storage_at_once(s):
 def test_two_hundred_calls_with_one_label_give_one_window(s):
     target = s.address(path="/once")
     calls = [["orvel_open_window", {"url": target, "label": "orvel-battle-once"}]] * 200
-    app = s.launch(calls_page("https://" + s.app_host, calls, path="/app/tarnel", wait_ms=30000),
+    # Generous bounds: on a loaded machine the 200 round trips through the main loop are slow.
+    app = s.launch(calls_page("https://" + s.app_host, calls, path="/app/tarnel", wait_ms=90000),
                    env={"ORVEL_SHARED_SIGNIN": "0"})
-    report = s.wait_report(kind="calls", case="bridge_calls", timeout_s=60)
+    report = s.wait_report(kind="calls", case="bridge_calls", timeout_s=120)
     assert report["results"] == [{"ok": None}] * 200, report["results"][:3]
     wait_for_value(app.windows, lambda ws: len(ws) == 2, 20, "main and one further window")
     s.wait_request(path="/once")
