@@ -1,6 +1,5 @@
 #include <unicode/uidna.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "orvel/platform/c_owner.hpp"
@@ -28,20 +27,6 @@ const UIDNA* uts46() {
 constexpr std::uint32_t ignored_errors =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
-
-// An "xn--" label must be decoded and checked, so ASCII with one takes the full conversion.
-bool has_ace_label(std::string_view domain) {
-  for (std::size_t start = 0; start <= domain.size();) {
-    const std::size_t end = std::min(domain.find('.', start), domain.size());
-    const std::string_view label = domain.substr(start, end - start);
-    if (label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
-        label[2] == '-' && label[3] == '-') {
-      return true;
-    }
-    start = end + 1;
-  }
-  return false;
-}
 
 }  // namespace
 

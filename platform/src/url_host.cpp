@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "url_internal.hpp"
 
 namespace orvel::platform::url_detail {
@@ -47,6 +49,19 @@ bool append_domain(std::string& out, std::string_view input) {
 }
 
 }  // namespace
+
+bool has_ace_label(std::string_view domain) {
+  for (std::size_t start = 0; start <= domain.size();) {
+    const std::size_t end = std::min(domain.find('.', start), domain.size());
+    const std::string_view label = domain.substr(start, end - start);
+    if (label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
+        label[2] == '-' && label[3] == '-') {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
 
 bool append_host(std::string& out, std::string_view input, bool special) {
   if (!input.empty() && input.front() == '[') {

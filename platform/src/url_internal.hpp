@@ -75,6 +75,10 @@ void append_encoded(std::string& out, std::string_view text, ByteSet set);
 // hold part of a host; the caller discards it). Hosts of special URLs are domains or IPv4.
 [[nodiscard]] bool append_host(std::string& out, std::string_view input, bool special);
 
+// Some label starts with "xn--" in any case. Only a domain without one may skip the full
+// conversion when it is ASCII: such a label must be decoded and checked.
+[[nodiscard]] bool has_ace_label(std::string_view domain);
+
 // Domain to ASCII (UTS 46 with the URL Standard's options), appended to `out`.
 [[nodiscard]] bool append_domain_to_ascii(std::string& out, std::string_view domain);
 

@@ -28,6 +28,10 @@ constexpr const char* JOINER = "zero-width joiners are dropped instead of checke
 constexpr const char* BIDI = "no Bidi rule check";
 constexpr const char* HYPHEN_AND_LENGTH = "hyphen placement and label length are checked";
 constexpr const char* OLDER_TABLE = "an older Unicode mapping table";
+constexpr const char* DECODES_TO_DEVIATION =
+    "an \"xn--\" label that decodes to \u00df fails the system's check (transitional processing)";
+constexpr const char* ACE_CHECKED =
+    "the data predates the URL Standard's check of \"xn--\" labels: refused, as the standard says";
 // clang-format off
 const std::map<std::string, const char*> IDN_TO_ASCII_DIFFERS = {
     {"-x.\u00df", DEVIATION},
@@ -42,7 +46,19 @@ const std::map<std::string, const char*> IDN_TO_ASCII_DIFFERS = {
     {"x..\u00df", DEVIATION},
     {"x01234567890123456789012345678901234567890123456789012345678901x.\u00df", DEVIATION},
     {"x01234567890123456789012345678901234567890123456789012345678901\u2020", HYPHEN_AND_LENGTH},
-    {"xn--a.\u00df", DEVIATION},
+    {"-x.xn--zca", DECODES_TO_DEVIATION},
+    {"01234567890123456789012345678901234567890123456789.01234567890123456789012345678901234567890123456789.01234567890123456789012345678901234567890123456789.01234567890123456789012345678901234567890123456789.0123456789012345678901234567890123456789012345678.xn--zca", DECODES_TO_DEVIATION},
+    {"ab--c.xn--zca", DECODES_TO_DEVIATION},
+    {"x-.xn--zca", DECODES_TO_DEVIATION},
+    {"x..xn--zca", DECODES_TO_DEVIATION},
+    {"x01234567890123456789012345678901234567890123456789012345678901x.xn--zca", DECODES_TO_DEVIATION},
+    {"xn--zca.xn--zca", DECODES_TO_DEVIATION},
+    {"xn--0.com", ACE_CHECKED},
+    {"xn--1ug.example", ACE_CHECKED},
+    {"xn--a", ACE_CHECKED},
+    {"xn--a.xn--zca", ACE_CHECKED},
+    {"xn--ls8h=", ACE_CHECKED},
+    {"xn--zn7c.com", ACE_CHECKED},
     {"xn--zca.\u00df", DEVIATION},
     {"\u03b2\u03cc\u03bb\u03bf\u03c2.com", DEVIATION},
     {"\u04c0.com", OLDER_TABLE},

@@ -168,33 +168,6 @@ TEST(UrlTestdata, ToAsciiRecords) {
             << " skipped for the ICU version\n";
 }
 
-// ASCII hosts with an "xn--" label: the label is decoded and checked like any other, so a bad
-// one fails where the engine's parser fails too. Not yet in the shared test data.
-TEST(UrlTestdata, AsciiHostsWithAceLabels) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"https://xn--a.com/", nullptr},    // not Punycode
-      {"https://xn--1ug.com/", nullptr},  // a lone U+200C fails the joiner rules
-      {"https://xn--/", nullptr},         // empty Punycode
-      {"https://a.xn--/", nullptr},
-      {"https://XN--A.com/", nullptr},  // the prefix is matched in any case
-      {"https://xn--a.xn--nxa/", nullptr},
-      {"https://xn--nxa.xn--nxa/", "xn--nxa.xn--nxa"},
-      {"https://XN--NXA.example/", "xn--nxa.example"},
-      {"https://xn--ls8h.la/", "xn--ls8h.la"},
-      {"https://axn--a.com/", "axn--a.com"},  // "xn--" only as a prefix counts
-  };
-  for (const auto& [input, host] : cases) {
-    const auto url = parse_url(input);
-    if (host == nullptr) {
-      EXPECT_FALSE(url) << input << " parsed as " << url->href();
-    } else if (!url) {
-      ADD_FAILURE() << input << " failed, expected host " << host;
-    } else {
-      EXPECT_EQ(url->host(), host) << input;
-    }
-  }
-}
-
 // Address forms that the shell relies on when it compares start addresses and hosts.
 struct AddressCase {
   const char* what;
