@@ -10,14 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace orvel::platform {
 
 namespace {
 
 [[noreturn]] void stop(const char* file_name, const char* why) {
-  write_error_line(std::string("unable to load ") + file_name + ": " + why);
+  // No std::string: the entry links the C library alone.
+  char line[PATH_MAX + 256];
+  std::snprintf(line, sizeof line, "unable to load %s: %s", file_name, why);
+  write_error_line(line);
   std::exit(EXIT_FAILURE);
 }
 

@@ -65,8 +65,9 @@ TEST(GtkWithheldReplies, AMillionForgedPostsLeaveTheMemoryFlat) {
   const Json r = testing::run_in_child("withheld-flood", run_app);
   ASSERT_FALSE(r.is_discarded());
   const long before = r["before"].get<long>(), after = r["after"].get<long>();
-  // Unbounded, 900,000 more held replies would be a few hundred MiB.
-  EXPECT_LT(after - before, 8 * 1024)
+  // Unbounded, 900,000 more held replies are over 300 MiB; the engine's own heap moves by up to
+  // about 9 MiB between the two readings on a loaded machine.
+  EXPECT_LT(after - before, 16 * 1024)
       << "RSS " << before << " KiB after 100,000 posts, " << after << " KiB after 1,000,000";
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "../common/test_env.hpp"
 #include "orvel/platform/process.hpp"
@@ -52,6 +55,29 @@ TEST(ShellMain, StopsWithAMessageAndAFailureStatus) {
     EXPECT_EQ(ran->out, "");
     EXPECT_TRUE(last_line(ran->err).starts_with(c.message_start)) << ran->err;
   }
+}
+
+// Every library the entry links is searched first for each symbol that a part's libraries look
+// up, so anything beyond the C library slows the window's start.
+TEST(ShellMain, TheEntryLinksTheCLibraryAlone) {
+  ASSERT_TRUE(std::filesystem::exists(PROGRAM)) << "build orvel-tarnel first";
+  test::ScopedEnv env;
+  env.set("LD_TRACE_LOADED_OBJECTS", "1");  // the loader lists what it would load, as ldd does
+  const auto listed = platform::run_and_wait({.program = PROGRAM,
+                                              .stdin_mode = platform::Stdio::Null,
+                                              .stdout_mode = platform::Stdio::Capture,
+                                              .stderr_mode = platform::Stdio::Capture});
+  ASSERT_TRUE(listed.has_value() && listed->exit_code == 0);
+  std::istringstream lines(listed->out);
+  std::vector<std::string> libraries;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("linux-vdso") == std::string::npos &&
+        line.find("ld-linux") == std::string::npos) {
+      libraries.push_back(line.substr(line.find_first_not_of(" \t")));
+    }
+  }
+  ASSERT_EQ(libraries.size(), 1u) << listed->out;
+  EXPECT_TRUE(libraries[0].starts_with("libc.so")) << listed->out;
 }
 
 TEST(ShellMain, AnswersTheSwitchesWithoutItsWindowPart) {
