@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,7 +5,6 @@
 #include "deskview/app.hpp"
 #include "dispatcher.hpp"
 #include "orvel/config/app_context.hpp"
-#include "orvel/platform/error_line.hpp"
 #include "orvel/platform/thread.hpp"
 #include "setup.hpp"
 #include "startup.hpp"
@@ -22,11 +19,6 @@ constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
 constexpr std::string_view CONTEXT_THREAD_NAME = "gen-app-context";
 static_assert(CONTEXT_THREAD_NAME.size() <= 15);
 
-[[noreturn]] void stop(std::string_view message) {
-  platform::write_error_line(message);
-  std::exit(EXIT_FAILURE);
-}
-
 // The context is a large record filled by straight-line code: it is built on a thread of its own
 // with a large stack, never on the main thread.
 deskview::AppContext build_context_on_own_thread() {
@@ -35,14 +27,14 @@ deskview::AppContext build_context_on_own_thread() {
     context.emplace();
     config::build_app_context(*context, config::embedded_assets());
   });
-  if (!ran) stop("unable to create thread with 8MiB stack: " + ran.error());
+  if (!ran) stop_start("unable to create thread with 8MiB stack: " + ran.error());
   return std::move(*context);
 }
 
 }  // namespace
 
 void desktop_main(std::vector<std::string> args) {
-  apply_environment_defaults();
+  if (auto defaults = apply_environment_defaults(); !defaults) stop_start(defaults.error());
   static const std::string start_address = choose_start_address(args);
   std::string title = product_title();
   args.clear();  // start-up keeps no copy of the list
@@ -53,7 +45,7 @@ void desktop_main(std::vector<std::string> args) {
                     deskview::App& app) mutable { return setup_app(std::move(capture), app); });
 
   auto app = builder.build(build_context_on_own_thread());
-  if (!app) stop("error while running orvel desktop shell: " + app.error().text());
+  if (!app) stop_start("error while running orvel desktop shell: " + app.error().text());
   app->run();
 }
 

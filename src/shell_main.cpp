@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "orvel/platform/args.hpp"
-#include "orvel/platform/error_line.hpp"
 #include "orvel/platform/stdio_mode.hpp"
 #include "signin/switches.hpp"
 #include "startup.hpp"
@@ -16,10 +15,7 @@ void shell_main(int argc, char** argv) {
   // The answer lines end with a bare line feed on every system.
   platform::set_binary_stdio();
   auto args = platform::argument_list(argc, argv);
-  if (!args) {
-    platform::write_error_line(args.error().message);
-    std::exit(EXIT_FAILURE);
-  }
+  if (!args) stop_start(args.error().message);
 
   // Decided before any toolkit or engine library is loaded.
   if (const SigninSwitch which = scan_signin_switches(*args); which != SigninSwitch::None) {

@@ -1,6 +1,9 @@
 #include "startup.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "orvel/platform/error_line.hpp"
 
 namespace orvel::shell {
 
@@ -11,6 +14,11 @@ SigninSwitch scan_signin_switches(const std::vector<std::string>& args) {
   if (has(SIGNIN_STATE_SWITCH)) return SigninSwitch::State;
   if (has(SIGNOUT_SWITCH)) return SigninSwitch::SignOut;
   return SigninSwitch::None;
+}
+
+void stop_start(std::string_view message) {
+  platform::write_error_line(message);
+  std::exit(EXIT_FAILURE);
 }
 
 }  // namespace orvel::shell

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,13 +27,16 @@ enum class SigninSwitch { None, State, SignOut };
 // both switches are present.
 [[nodiscard]] SigninSwitch scan_signin_switches(const std::vector<std::string>& args);
 
-// Sets `name` to "1" in the process environment; when the system refuses, writes a message
-// naming the variable, the value and the system error to standard error and exits with failure.
-void set_env_flag(std::string_view name);
+// Sets `name` to "1" in the process environment; when the system refuses, the error is the
+// message naming the variable, the value and the system error.
+[[nodiscard]] std::expected<void, std::string> set_env_flag(std::string_view name);
 
 // WEBKIT_DISABLE_DMABUF_RENDERER, then WEBKIT_DISABLE_COMPOSITING_MODE: each set to "1" only when
-// absent; a present value, empty or not Unicode, is left alone.
-void apply_environment_defaults();
+// absent; a present value, empty or not Unicode, is left alone. The error is the first refusal's.
+[[nodiscard]] std::expected<void, std::string> apply_environment_defaults();
+
+// The end of a start that cannot go on: `message` on standard error, then the failure status.
+[[noreturn]] void stop_start(std::string_view message);
 
 // Element 1 when it parses as an https URL on the host of START_ADDRESS (kept exactly as
 // passed), else START_ADDRESS.

@@ -1,18 +1,14 @@
 // The window part of a build without a web view: a start that would open a window says that
 // there is none.
-#include <cstdio>
-#include <cstdlib>
-
+#include "startup.hpp"
 #include "window_part.hpp"
 
 namespace orvel::shell {
 
 void run_window_part(std::vector<std::string>) {
-  std::fputs(
+  stop_start(
       "this build of the Orvel desktop shell has no window: only --orvel-signin-state and "
-      "--orvel-signout work\n",
-      stderr);
-  std::exit(EXIT_FAILURE);
+      "--orvel-signout work");
 }
 
 }  // namespace orvel::shell

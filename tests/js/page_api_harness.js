@@ -1,12 +1,8 @@
 // Runs the injected page API in a fake top-level window, drives it with replies and scripts that
-// the native side made, and prints what the page saw as JSON.
-// Usage: node page_api_harness.js <input.json>
+// the native side made (`input`, as page_api_texts writes them), and returns what the page saw.
 'use strict';
-const fs = require('fs');
 const vm = require('vm');
-const assert = require('assert');
 
-const input = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 // The fields of a call text: "<n>:<key><m>:<command>", then 'j' and the JSON text of the
 // arguments or 'b' and the base64 text of the bytes.
 function fields(text) {
@@ -21,37 +17,39 @@ function fields(text) {
   out[rest[0] === 'b' ? 'bytes' : 'args'] = rest.slice(1);
   return out;
 }
-const sent = [];
-const alerts = [];
-let answer = () => new Promise(() => {});
 
-const windowListeners = {};
-const context = vm.createContext({ setTimeout, console, btoa });
-vm.runInContext('this.window = this;', context);
-context.addEventListener = (type, fn) => { (windowListeners[type] ||= []).push(fn); };
-const fire = (type, event) => (windowListeners[type] || []).forEach((fn) => fn(event));
-context.alert = (x) => alerts.push(String(x));
-context.webkit = {
-  messageHandlers: {
-    deskview: { postMessage: (m) => { sent.push(fields(m)); return answer(m); } },
-  },
-};
-vm.runInContext(input.page_script, context);
-const api = context.window.__DESKVIEW__;
-const settle = () => new Promise((r) => setImmediate(r));
+// One run through a page's life: calls, replies, events, then a page that tampers with built-ins.
+async function seenByThePage(input) {
+  const sent = [];
+  const alerts = [];
+  let answer = () => new Promise(() => {});
 
-// The page's own `then`, taken before the page can replace it.
-const pageThen = vm.runInContext('Promise.prototype.then', context);
+  const windowListeners = {};
+  const context = vm.createContext({ setTimeout, console, btoa });
+  vm.runInContext('this.window = this;', context);
+  context.addEventListener = (type, fn) => { (windowListeners[type] ||= []).push(fn); };
+  const fire = (type, event) => (windowListeners[type] || []).forEach((fn) => fn(event));
+  context.alert = (x) => alerts.push(String(x));
+  context.webkit = {
+    messageHandlers: {
+      deskview: { postMessage: (m) => { sent.push(fields(m)); return answer(m); } },
+    },
+  };
+  vm.runInContext(input.page_script, context);
+  const api = context.window.__DESKVIEW__;
+  const settle = () => new Promise((r) => setImmediate(r));
 
-async function outcome(promise) {
-  let state = { settled: false };
-  Reflect.apply(pageThen, promise, [(v) => { state = { settled: true, ok: true, value: v }; },
-                                    (e) => { state = { settled: true, ok: false, value: e }; }]);
-  await settle();
-  return state;
-}
+  // The page's own `then`, taken before the page can replace it.
+  const pageThen = vm.runInContext('Promise.prototype.then', context);
 
-async function main() {
+  async function outcome(promise) {
+    let state = { settled: false };
+    Reflect.apply(pageThen, promise, [(v) => { state = { settled: true, ok: true, value: v }; },
+                                      (e) => { state = { settled: true, ok: false, value: e }; }]);
+    await settle();
+    return state;
+  }
+
   const results = {};
 
   answer = () => Promise.resolve(input.ok_envelope);
@@ -137,7 +135,8 @@ async function main() {
   results.replaced_builtins = replacedBuiltins;
 
   results.alerts = alerts;
-  process.stdout.write(JSON.stringify(results));
+  // Plain data of this realm, as the page could have sent it.
+  return JSON.parse(JSON.stringify(results));
 }
 
-main().catch((e) => { process.stdout.write(JSON.stringify({ crashed: String(e && e.stack) })); });
+module.exports = { seenByThePage };

@@ -1,12 +1,12 @@
 #include "group_path_ops.hpp"
 
 #include <array>
-#include <fstream>
 #include <vector>
 
 #include "orvel/platform/env.hpp"
 #include "orvel/platform/process.hpp"
 #include "orvel/platform/temp_dir.hpp"
+#include "orvel/platform/xdg_dirs.hpp"
 
 namespace deskview::detail {
 namespace {
@@ -151,55 +151,25 @@ Found not_known(BaseDirectory d) {
 }
 
 Found home(const DirectorySources& s) {
-  if (auto h = absolute_env(s, "HOME")) return *h;
+  if (auto h = absolute_env(s, orvel::platform::home_variable)) return *h;
   return not_known(BaseDirectory::Home);
 }
 
-// $NAME when it is absolute, else the home directory joined with `fallback`.
-Found xdg_home(const DirectorySources& s, std::string_view name, std::string_view fallback) {
-  if (auto v = absolute_env(s, name)) return *v;
+// The variable's value when it is absolute, else its place under the home directory.
+Found xdg_home(const DirectorySources& s, orvel::platform::XdgHome which) {
+  const auto source = orvel::platform::xdg_home_source(which);
+  if (auto v = absolute_env(s, source.variable)) return *v;
   auto h = home(s);
   if (!h) return h;
-  return normalize_path(*h + "/" + std::string(fallback));
+  return normalize_path(*h + "/" + std::string(source.under_home));
 }
 
-// One value of user-dirs.dirs: a double-quoted text that starts with "$HOME" or "/".
-std::optional<std::string> user_dir_value(std::string_view raw, const std::string& home_dir) {
-  if (raw.size() < 2 || raw.front() != '"') return std::nullopt;
-  std::string text;
-  for (std::size_t i = 1; i < raw.size(); ++i) {
-    if (raw[i] == '\\' && i + 1 < raw.size()) {
-      text += raw[++i];
-    } else if (raw[i] == '"') {
-      break;
-    } else {
-      text += raw[i];
-    }
-  }
-  constexpr std::string_view home_var = "$HOME";
-  if (text.starts_with(home_var) &&
-      (text.size() == home_var.size() || text[home_var.size()] == '/'))
-    return normalize_path(home_dir + text.substr(home_var.size()));
-  if (is_absolute_path(text)) return normalize_path(text);
-  return std::nullopt;
-}
-
-Found user_dir(const DirectorySources& s, BaseDirectory d, std::string_view key) {
+Found user_dir(const DirectorySources& s, BaseDirectory d, orvel::platform::XdgUserDir which) {
   auto h = home(s);
   if (!h) return h;
-  auto config = xdg_home(s, "XDG_CONFIG_HOME", ".config");
+  auto config = xdg_home(s, orvel::platform::XdgHome::Config);
   if (!config) return config;
-  std::ifstream file(std::filesystem::path(*config) / "user-dirs.dirs");
-  std::string line;
-  std::optional<std::string> found;
-  while (std::getline(file, line)) {
-    std::string_view l(line);
-    while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
-    if (!l.starts_with(key) || l.size() <= key.size() || l[key.size()] != '=') continue;
-    if (auto v = user_dir_value(l.substr(key.size() + 1), *h)) found = std::move(v);  // last wins
-  }
-  if (found) return *found;
-  if (d == BaseDirectory::Desktop) return normalize_path(*h + "/Desktop");
+  if (auto found = orvel::platform::xdg_user_dir(*config, *h, which)) return normalize_path(*found);
   return not_known(d);
 }
 
@@ -242,7 +212,9 @@ namespace {
 
 Found find_base_directory(BaseDirectory d, const DirectorySources& s) {
   using B = BaseDirectory;
-  const auto data = [&] { return xdg_home(s, "XDG_DATA_HOME", ".local/share"); };
+  using U = orvel::platform::XdgUserDir;
+  using X = orvel::platform::XdgHome;
+  const auto data = [&] { return xdg_home(s, X::Data); };
   const auto app = [&](Found base) {
     // An empty identifier would make the application's directory the shared one.
     if (s.identifier.empty()) return not_known(d);
@@ -250,51 +222,52 @@ Found find_base_directory(BaseDirectory d, const DirectorySources& s) {
   };
   switch (d) {
     case B::Audio:
-      return user_dir(s, d, "XDG_MUSIC_DIR");
+      return user_dir(s, d, U::Music);
     case B::Cache:
-      return xdg_home(s, "XDG_CACHE_HOME", ".cache");
+      return xdg_home(s, X::Cache);
     case B::Config:
-      return xdg_home(s, "XDG_CONFIG_HOME", ".config");
+      return xdg_home(s, X::Config);
     case B::Data:
     case B::LocalData:
       return data();
     case B::Document:
-      return user_dir(s, d, "XDG_DOCUMENTS_DIR");
+      return user_dir(s, d, U::Documents);
     case B::Download:
-      return user_dir(s, d, "XDG_DOWNLOAD_DIR");
+      return user_dir(s, d, U::Download);
     case B::Picture:
-      return user_dir(s, d, "XDG_PICTURES_DIR");
+      return user_dir(s, d, U::Pictures);
     case B::Public:
-      return user_dir(s, d, "XDG_PUBLICSHARE_DIR");
+      return user_dir(s, d, U::PublicShare);
     case B::Video:
-      return user_dir(s, d, "XDG_VIDEOS_DIR");
+      return user_dir(s, d, U::Videos);
     case B::Resource:
       if (s.resource.empty()) return not_known(d);
       return normalize_path(s.resource.string());
     case B::Temp:
       return normalize_path(s.temp.string());
     case B::AppConfig:
-      return app(xdg_home(s, "XDG_CONFIG_HOME", ".config"));
+      return app(xdg_home(s, X::Config));
     case B::AppData:
     case B::AppLocalData:
       return app(data());
     case B::AppCache:
-      return app(xdg_home(s, "XDG_CACHE_HOME", ".cache"));
+      return app(xdg_home(s, X::Cache));
     case B::AppLog:
       return under(app(data()), "logs");
     case B::Desktop:
-      return user_dir(s, d, "XDG_DESKTOP_DIR");
+      return user_dir(s, d, U::Desktop);
     case B::Executable:
-      return xdg_home(s, "XDG_BIN_HOME", ".local/bin");
+      return xdg_home(s, X::Bin);
     case B::Font:
       return under(data(), "fonts");
     case B::Home:
       return home(s);
     case B::Runtime:
-      if (auto v = absolute_env(s, "XDG_RUNTIME_DIR")) return normalize_path(*v);
+      if (auto v = absolute_env(s, orvel::platform::runtime_dir_variable))
+        return normalize_path(*v);
       return not_known(d);
     case B::Template:
-      return user_dir(s, d, "XDG_TEMPLATES_DIR");
+      return user_dir(s, d, U::Templates);
   }
   return not_known(d);
 }

@@ -29,7 +29,7 @@ TEST(EnvironmentDefaults, SetsOnlyWhatIsAbsentEachOnItsOwn) {
     test::ScopedEnv env;
     env.set(DMABUF, c.dmabuf);
     env.set(COMPOSITING, c.compositing);
-    apply_environment_defaults();
+    ASSERT_TRUE(apply_environment_defaults());
     EXPECT_EQ(platform::env_get(DMABUF).value, c.dmabuf_after);
     EXPECT_EQ(platform::env_get(COMPOSITING).value, c.compositing_after);
   }
@@ -39,7 +39,7 @@ TEST(EnvironmentDefaults, ReachChildProcesses) {
   test::ScopedEnv env;
   env.set(DMABUF, std::nullopt);
   env.set(COMPOSITING, std::nullopt);
-  apply_environment_defaults();
+  ASSERT_TRUE(apply_environment_defaults());
   const auto child = platform::run_and_wait(
       {.program = "sh",
        .args = {"-c", "echo \"$WEBKIT_DISABLE_DMABUF_RENDERER$WEBKIT_DISABLE_COMPOSITING_MODE\""},
@@ -51,12 +51,19 @@ TEST(EnvironmentDefaults, ReachChildProcesses) {
 TEST(SetEnvFlag, OverwritesWithOne) {
   test::ScopedEnv env;
   env.set("ORVEL_TEST_FLAG", "0");
-  set_env_flag("ORVEL_TEST_FLAG");
+  ASSERT_TRUE(set_env_flag("ORVEL_TEST_FLAG"));
   EXPECT_EQ(platform::env_get("ORVEL_TEST_FLAG").value, "1");
 }
 
+TEST(SetEnvFlag, RefusalIsTheMessageNamingVariableValueAndSystemError) {
+  const auto set = set_env_flag("ORVEL=BAD");
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error(), "failed to set environment variable ORVEL=BAD to \"1\": Invalid argument");
+}
+
+// The start's edge turns the refusal into the message on standard error and the failure status.
 TEST(SetEnvFlagDeathTest, RefusalStopsWithVariableValueAndSystemError) {
-  EXPECT_EXIT(set_env_flag("ORVEL=BAD"), testing::ExitedWithCode(EXIT_FAILURE),
+  EXPECT_EXIT(stop_start(set_env_flag("ORVEL=BAD").error()), testing::ExitedWithCode(EXIT_FAILURE),
               "ORVEL=BAD.*\"1\".*Invalid argument");
 }
 
