@@ -1,5 +1,7 @@
 #include "data_dirs.hpp"
 
+#include "data_seed.hpp"
+
 #include <glib.h>
 
 #include <filesystem>
@@ -30,6 +32,8 @@ DataDirs claim_data_dirs(const std::string& name) {
     auto lock = orvel::platform::try_lock_exclusive(data);
     if (lock) {
       dirs.lock.emplace(std::move(*lock));
+      // Before the engine opens it: a further process starts with the user's data as of now.
+      if (slot > 1) seed_data_dir(data_base / name, data);
       return dirs;
     }
     // A file system without locks cannot tell processes apart: use the first directory.

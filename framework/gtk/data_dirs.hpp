@@ -18,8 +18,9 @@ struct DataDirs {
 };
 
 // The directories named `name` under the user's data and cache directories, or, while another
-// process holds them, the first free of "name-2", "name-3", ... The lock is not inherited by
-// child processes.
+// process holds them, the first free of "name-2", "name-3", ... A further data directory is
+// filled anew with a snapshot of the first one's web data each time it is taken (see
+// seed_data_dir). The lock is not inherited by child processes.
 [[nodiscard]] DataDirs claim_data_dirs(const std::string& name);
 
 }  // namespace deskview::gtk

@@ -222,20 +222,25 @@ def storage(name, mode, count=60):
 
 def test_two_instances_write_and_read_cookies_and_local_storage_at_once(s):
     """Each running instance holds web data of its own, so what one writes is never lost or
-    damaged by the other; the first instance's data is there again at its next start."""
-    second = steps_address(s, [storage("b", "write"), storage("a", "read"), storage("b", "read"),
-                               ctl(op="close")], who="second")
-    app, results = run_steps(s, [storage("a", "write", 20),
+    damaged by the other; the second starts with what the first had written before it started;
+    the first instance's data is there again at its next start, without the second's."""
+    second = steps_address(s, [storage("a", "read", 20), storage("b", "write"),
+                               storage("b", "read"), ctl(op="close")], who="second")
+    # The engine writes local storage to its database a moment after the page set it (seen:
+    # under 300 ms); the second instance copies the database as it is at its start.
+    app, results = run_steps(s, [storage("a", "write", 20), {"sleep": 1500},
                                  call("orvel_open_app_window", {"url": second}),
                                  storage("a", "write"), storage("a", "read"), ctl(op="close")])
-    assert results[1] == {"ok": None}, results
-    assert results[3] == {"cookies": 60, "items": 60}, results
+    assert results[2] == {"ok": None}, results
+    assert results[4] == {"cookies": 60, "items": 60}, results
     seen = steps_of(s, "second")
+    assert seen[0] == {"cookies": 20, "items": 20}, seen
     assert seen[2] == {"cookies": 60, "items": 60}, seen
     assert app.wait_exit(15) == 0
     wait_until(lambda: not shell_processes(s.shell), 20, "both instances to end")
     _, again = run_steps(s, [storage("a", "read"), storage("b", "read")], who="again")
     assert again[0] == {"cookies": 60, "items": 60}, again
+    assert again[1] == {"cookies": 0, "items": 0}, again
 
 
 def test_two_hundred_calls_with_one_label_give_one_window(s):

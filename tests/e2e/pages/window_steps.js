@@ -7,7 +7,7 @@
 //                                                  {ok: value, waited: bool}
 // The "steps" report goes before a closing step and after the last one.
 // A step with "storage": "write" or "read" and a "name" writes or reads cookies and local
-// storage instead (see storage()).
+// storage instead (see storage()); {"sleep": N} waits N ms -> {}.
 (function () {
   "use strict";
   var params = new URLSearchParams(location.search);
@@ -73,6 +73,7 @@
       if (step.call) result = await invoke(step.call[0], step.call[1]);
       else if (step.until) result = await until(step);
       else if (step.storage) result = await storage(step);
+      else if (step.sleep) { await sleep(step.sleep); result = {}; }
       else result = { err: "unknown step" };
       results.push(result);
       // Each report has arrived before the next step, which may close the window.
